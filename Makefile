@@ -1,0 +1,33 @@
+# Korvane: `make run` starts the program, `make test` runs every test.
+# Both install missing Debian packages first (through sudo when not root).
+
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	@sh scripts/install-deps.sh
+
+$(BUILD_DIR)/build.ninja: | deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+configure: deps $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR)
+
+run: build
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ] && [ -z "$${QT_QPA_PLATFORM:-}" ]; then \
+		echo "korvane: no display found (DISPLAY is not set); to run without one: xvfb-run $(BUILD_DIR)/app/korvane"; \
+		exit 1; \
+	fi
+	$(BUILD_DIR)/app/korvane
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 300
+
+clean:
+	rm -rf $(BUILD_DIR)

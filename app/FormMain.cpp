@@ -1,0 +1,217 @@
+#include "FormMain.h"
+
+#include "Bench.h"
+#include "Shell.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QStatusBar>
+
+#include <limits>
+
+TfrmMain *frmMain = nullptr;
+
+namespace {
+
+// Client area at 96 dots per inch; the status bar takes its bottom 19 pixels.
+constexpr int ClientWidth = 543;
+constexpr int ClientHeight = 218;
+constexpr int StatusBarHeight = 19;
+
+QFont EditFont()
+{
+    // Where Courier New is not installed, the system's fixed-pitch font stands in.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies({QStringLiteral("Courier New"), font.family()});
+    font.setPointSize(8);
+    return font;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(const QString &exeName, QWidget *parent)
+    : QMainWindow(parent), exeName(exeName)
+{
+    frmMain = this;
+    BuildLayout();
+    RunHandler([this] { FormCreate(); });
+}
+
+TfrmMain::~TfrmMain()
+{
+    RunHandler([this] { FormDestroy(); });
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::BuildLayout()
+{
+    setWindowTitle(QStringLiteral("frmMain"));
+    QFont windowFont(QStringLiteral("Tahoma"));
+    windowFont.setPointSize(8);
+    windowFont.setStyleHint(QFont::SansSerif);
+    setFont(windowFont);
+
+    auto *client = new QWidget(this);
+    client->setFixedSize(ClientWidth, ClientHeight - StatusBarHeight);
+    setCentralWidget(client);
+
+    auto label = [client](int left, int top, int width, int height, const QString &text) {
+        auto *l = new QLabel(text, client);
+        l->setGeometry(left, top, width, height);
+        return l;
+    };
+    auto edit = [client](int left, int top, int width, const QString &text) {
+        auto *e = new QLineEdit(text, client);
+        e->setGeometry(left, top, width, 22);
+        e->setFont(EditFont());
+        // Nothing typed or pasted may be cut at Qt's default of 32767.
+        e->setMaxLength(std::numeric_limits<int>::max());
+        return e;
+    };
+    auto button = [client](int left, int top, const QString &text) {
+        auto *b = new QPushButton(text, client);
+        b->setGeometry(left, top, 75, 25);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    Label1 = label(8, 11, 49, 13, QStringLiteral("Input text"));
+    edText = edit(64, 8, 265, QStringLiteral("abcdef"));
+    btnCompressText = button(460, 8, QStringLiteral("Compress"));
+    Label2 = label(9, 51, 35, 13, QStringLiteral("Hex zip"));
+    edTextCompressed = edit(64, 48, 471, QString());
+    lblBytes = label(474, 76, 35, 13, QStringLiteral("[bytes]"));
+    lblBytes->adjustSize();
+    Label3 = label(8, 123, 35, 13, QStringLiteral("Hex zip"));
+    edHex = edit(64, 120, 471, QString());
+    Label4 = label(9, 163, 41, 13, QStringLiteral("Out text"));
+    edUncompressed = edit(64, 160, 265, QString());
+    btnUncompress = button(460, 158, QStringLiteral("Uncompress"));
+    for (QLabel *l : {Label1, Label2, Label3, Label4})
+        l->adjustSize();
+
+    setTabOrder(edText, btnCompressText);
+    setTabOrder(btnCompressText, edTextCompressed);
+    setTabOrder(edTextCompressed, edHex);
+    setTabOrder(edHex, edUncompressed);
+    setTabOrder(edUncompressed, btnUncompress);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setSizeGripEnabled(false);
+    StatusBar->setFixedHeight(StatusBarHeight);
+    setStatusBar(StatusBar);
+
+    // "File" is a plain entry of the menu bar: it has no drop-down and no command.
+    miFile = menuBar()->addAction(QStringLiteral("File"));
+    miView = menuBar()->addMenu(QStringLiteral("View"));
+    actShowLog = miView->addAction(QStringLiteral("Log"));
+    miSettings = menuBar()->addMenu(QStringLiteral("Configuration"));
+    actShowSettings = miSettings->addAction(QStringLiteral("Settings"));
+    miHelp = menuBar()->addMenu(QStringLiteral("Help"));
+    actShowAbout = miHelp->addAction(QStringLiteral("About"));
+
+    // Every handler runs through RunHandler, which reports what escapes it.
+    auto handle = [this](void (TfrmMain::*handler)()) {
+        return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
+    };
+    connect(actShowLog, &QAction::triggered, this, handle(&TfrmMain::actShowLogExecute));
+    connect(actShowSettings, &QAction::triggered, this, handle(&TfrmMain::actShowSettingsExecute));
+    connect(actShowAbout, &QAction::triggered, this, handle(&TfrmMain::actShowAboutExecute));
+    connect(btnCompressText, &QPushButton::clicked, this, handle(&TfrmMain::btnCompressTextClick));
+    connect(btnUncompress, &QPushButton::clicked, this, handle(&TfrmMain::btnUncompressClick));
+
+    // The edges cannot be dragged, yet the window manager may maximise the
+    // window: a maximum size hint would forbid both, so the window gets only
+    // a minimum size and springs back to it when resized in the normal state.
+    designedSize = sizeHint();
+    setMinimumSize(designedSize);
+    resize(designedSize);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && size() != designedSize)
+        resize(designedSize);
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Restoring from the task bar is spontaneous; only becoming visible counts.
+    if (!event->spontaneous())
+        RunHandler([this] { FormShow(); });
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    RunHandler([this, &canClose] { canClose = FormCloseQuery(); });
+    event->setAccepted(canClose);
+}
+
+void TfrmMain::FormCreate()
+{
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    return true;
+}
+
+void TfrmMain::FormShow()
+{
+}
+
+void TfrmMain::FormDestroy()
+{
+}
+
+void TfrmMain::actShowAboutExecute()
+{
+}
+
+void TfrmMain::actShowSettingsExecute()
+{
+}
+
+void TfrmMain::actShowLogExecute()
+{
+}
+
+void TfrmMain::btnCompressTextClick()
+{
+    std::string listing;
+    std::size_t length = 0;
+    if (!CompressToListing(edText->text().toStdString(), listing, length)) {
+        ShowMessage(QStringLiteral("Error compressing"));
+        return;
+    }
+    edTextCompressed->setText(QString::fromLatin1(listing.data(), int(listing.size())));
+    lblBytes->setText(QStringLiteral("%1 B").arg(length));
+    lblBytes->adjustSize();
+}
+
+void TfrmMain::btnUncompressClick()
+{
+    std::string text;
+    switch (UncompressListing(edHex->text().toStdString(), text)) {
+    case UncompressResult::Uneven:
+        ShowMessage(QStringLiteral("uneven!"));
+        return;
+    case UncompressResult::Failed:
+        ShowMessage(QStringLiteral("Error uncompressing!"));
+        return;
+    case UncompressResult::Ok:
+        edUncompressed->setText(QString::fromStdString(text));
+        return;
+    }
+}

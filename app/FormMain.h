@@ -1,0 +1,72 @@
+#pragma once
+
+// The main window: the compression bench (two rows of edits with their
+// buttons) and the menu that opens the other three windows. It owns the
+// settings record of the run, reads it from the INI file beside the
+// executable when it is created and writes it back when it is closed; it
+// sets up the logger when created, connects the log window on its first
+// show and ends the logger when destroyed.
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // exeName: full path of the executable; the INI and log files lie beside it.
+    explicit TfrmMain(const QString &exeName, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    QAction *miFile = nullptr;
+    QMenu *miView = nullptr;
+    QMenu *miSettings = nullptr;
+    QMenu *miHelp = nullptr;
+    QAction *actShowAbout = nullptr;
+    QAction *actShowSettings = nullptr;
+    QAction *actShowLog = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QLineEdit *edText = nullptr;
+    QPushButton *btnCompressText = nullptr;
+    QLineEdit *edTextCompressed = nullptr;
+    QLabel *lblBytes = nullptr;
+    QLineEdit *edHex = nullptr;
+    QLineEdit *edUncompressed = nullptr;
+    QPushButton *btnUncompress = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void actShowAboutExecute();
+    void actShowSettingsExecute();
+    void actShowLogExecute();
+    void btnCompressTextClick();
+    void btnUncompressClick();
+
+private:
+    void FormCreate();
+    bool FormCloseQuery();
+    void FormShow();
+    void FormDestroy();
+
+    void BuildLayout();
+
+    const QString exeName;
+    QSize designedSize;
+};
+
+extern TfrmMain *frmMain;

@@ -1,0 +1,30 @@
+#pragma once
+
+// What the windows share of the application: its title, the plain message
+// box, and the report for an exception that escapes an event handler.
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+// The program's own exception class; its message is shown by the report.
+class Exception : public std::runtime_error
+{
+public:
+    explicit Exception(const std::string &message) : std::runtime_error(message) {}
+};
+
+// The title of the running executable (see ApplicationTitle).
+QString AppTitle();
+
+// Modal box with one text, one OK button and no icon, centred on the screen.
+void ShowMessage(const QString &text);
+
+// Modal error box for an exception: its message for an Exception, an empty
+// text for anything else that was thrown.
+void ShowException(std::exception_ptr error);
+
+// Runs an event handler; an exception that escapes it is reported and the
+// program goes on.
+void RunHandler(const std::function<void()> &handler);

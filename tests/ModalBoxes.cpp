@@ -1,0 +1,22 @@
+#include "ModalBoxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+
+std::vector<SeenBox> CloseMessageBoxes(const std::function<void()> &action)
+{
+    std::vector<SeenBox> seen;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&seen] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen.push_back({box->windowTitle(), box->text(), box->icon()});
+        box->button(QMessageBox::Ok)->click();
+    });
+    watcher.start();
+    action();
+    return seen;
+}

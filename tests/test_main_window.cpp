@@ -1,0 +1,161 @@
+#include "FormMain.h"
+#include "ModalBoxes.h"
+#include "QtPrinters.h"
+#include "Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+// The main window of an executable that lies in a temporary folder of its own.
+class MainWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        window = std::make_unique<TfrmMain>(dir.filePath(QStringLiteral("korvane")));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    std::vector<SeenBox> Click(QPushButton *button)
+    {
+        return CloseMessageBoxes([button] { QTest::mouseClick(button, Qt::LeftButton); });
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMain> window;
+};
+
+} // namespace
+
+TEST_F(MainWindow, CompressShowsListingAndCount)
+{
+    EXPECT_EQ(window->lblBytes->text(), "[bytes]");
+    EXPECT_TRUE(Click(window->btnCompressText).empty());
+    EXPECT_EQ(window->edTextCompressed->text(), "78, 9C, 4B, 4C, 4A, 4E, 49, 4D, 03, 00, 08, 1E, 02, 56, ");
+    EXPECT_EQ(window->lblBytes->text(), "14 B");
+    EXPECT_TRUE(window->edHex->text().isEmpty());
+}
+
+TEST_F(MainWindow, CompressFailureKeepsListingAndCount)
+{
+    Click(window->btnCompressText);
+    std::mt19937 random(99);
+    QString incompressible;
+    for (int i = 0; i < 3000; ++i)
+        incompressible += QChar(33 + int(random() % 94));
+    window->edText->setText(incompressible);
+    const auto boxes = Click(window->btnCompressText);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Error compressing");
+    EXPECT_EQ(boxes[0].title, AppTitle());
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(window->lblBytes->text(), "14 B");
+    EXPECT_EQ(window->edTextCompressed->text().size(), 14 * 4);
+}
+
+TEST_F(MainWindow, TypedTextRoundTrips)
+{
+    window->edText->clear();
+    QTest::keyClicks(window->edText, QStringLiteral("Hello, bench"));
+    Click(window->btnCompressText);
+    window->edHex->setText(window->edTextCompressed->text());
+    EXPECT_TRUE(Click(window->btnUncompress).empty());
+    EXPECT_EQ(window->edUncompressed->text(), QStringLiteral("Hello, bench"));
+}
+
+TEST_F(MainWindow, TextIsCompressedAsUtf8)
+{
+    window->edText->setText(QStringLiteral("Grüße"));
+    Click(window->btnCompressText);
+    EXPECT_EQ(window->lblBytes->text(), "15 B");
+    window->edHex->setText(window->edTextCompressed->text());
+    Click(window->btnUncompress);
+    EXPECT_EQ(window->edUncompressed->text(), QStringLiteral("Grüße"));
+
+    // Inflated bytes that are no UTF-8 show as replacement characters.
+    window->edHex->setText(QStringLiteral("78 9C FB 0F 00 01 00 01 00"));
+    Click(window->btnUncompress);
+    EXPECT_EQ(window->edUncompressed->text(), QString(QChar::ReplacementCharacter));
+}
+
+TEST_F(MainWindow, LongPastedTextIsNotCut)
+{
+    const QString text(40000, QChar('a'));
+    window->edText->setText(text);
+    EXPECT_EQ(window->edText->text(), text);
+    Click(window->btnCompressText);
+    window->edHex->setText(window->edTextCompressed->text());
+    const auto boxes = Click(window->btnUncompress);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Error uncompressing!");
+}
+
+TEST_F(MainWindow, UncompressFailuresLeaveTheOutputAlone)
+{
+    window->edUncompressed->setText(QStringLiteral("kept"));
+    const std::pair<const char *, const char *> cases[] = {
+        {"0x1F", "uneven!"},
+        {"", "Error uncompressing!"},
+        {"78 9C 4B 4C", "Error uncompressing!"},
+    };
+    for (const auto &[listing, message] : cases) {
+        window->edHex->setText(QString::fromLatin1(listing));
+        const auto boxes = Click(window->btnUncompress);
+        ASSERT_EQ(boxes.size(), 1u) << listing;
+        EXPECT_EQ(boxes[0].text, message);
+        EXPECT_EQ(boxes[0].title, AppTitle());
+        EXPECT_EQ(window->edUncompressed->text(), "kept");
+    }
+}
+
+TEST_F(MainWindow, LayoutAndMenu)
+{
+    EXPECT_EQ(window->windowTitle(), "frmMain");
+    EXPECT_EQ(window->centralWidget()->size() + QSize(0, window->StatusBar->height()), QSize(543, 218));
+    EXPECT_EQ(window->miFile->menu(), nullptr);
+    QStringList entries;
+    for (QAction *action : window->menuBar()->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, QStringList({"File", "View", "Configuration", "Help"}));
+    EXPECT_EQ(window->actShowLog->text(), "Log");
+    EXPECT_EQ(window->actShowSettings->text(), "Settings");
+    EXPECT_EQ(window->actShowAbout->text(), "About");
+    EXPECT_TRUE(window->StatusBar->currentMessage().isEmpty());
+    EXPECT_FALSE(window->btnCompressText->isDefault());
+    EXPECT_FALSE(window->btnUncompress->isDefault());
+}
+
+TEST_F(MainWindow, ResizedWindowSpringsBackToItsSize)
+{
+    const QSize designed = window->size();
+    window->resize(designed + QSize(100, 50));
+    EXPECT_EQ(window->size(), designed);
+}
+
+TEST(Shell, EscapedExceptionsAreReportedAndTheProgramGoesOn)
+{
+    auto boxes = CloseMessageBoxes([] { RunHandler([] { throw Exception("Disk on fire"); }); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Disk on fire");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[0].title, AppTitle());
+
+    boxes = CloseMessageBoxes([] { RunHandler([] { throw 42; }); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+}
