@@ -1,6 +1,7 @@
 #include "FormMain.h"
 
 #include "Bench.h"
+#include "FilePaths.h"
 #include "Shell.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QWindow>
 
 #include <limits>
 
@@ -160,11 +162,43 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 void TfrmMain::FormCreate()
 {
+    appSettings.Read(ChangeFileExt(exeName, QStringLiteral(".ini")));
+    // The border is fixed, so the stored size is not applied; it only bounds
+    // the position while reading. The position is that of the outer frame.
+    move(appSettings.AppPositionX, appSettings.AppPositionY);
+    SetStayOnTop(appSettings.AlwaysOnTop);
+    if (appSettings.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 bool TfrmMain::FormCloseQuery()
 {
+    appSettings.Maximized = isMaximized();
+    // A maximised window keeps the placement read at start-up.
+    if (!appSettings.Maximized) {
+        const QRect frame = frameGeometry();
+        appSettings.AppWidth = frame.width();
+        appSettings.AppHeight = frame.height();
+        appSettings.AppPositionY = frame.top();
+        appSettings.AppPositionX = frame.left();
+    }
+    appSettings.Write(ChangeFileExt(exeName, QStringLiteral(".ini")));
     return true;
+}
+
+void TfrmMain::SetStayOnTop(bool onTop)
+{
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (flags == windowFlags())
+        return;
+    if (QWindow *window = windowHandle(); window && isVisible()) {
+        // setWindowFlags() would hide the visible window and show it again;
+        // the native window takes the new flag in place.
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
+    }
 }
 
 void TfrmMain::FormShow()

@@ -7,6 +7,8 @@
 // sets up the logger when created, connects the log window on its first
 // show and ends the logger when destroyed.
 
+#include "Settings.h"
+
 #include <QMainWindow>
 
 class QAction;
@@ -24,6 +26,9 @@ public:
     // exeName: full path of the executable; the INI and log files lie beside it.
     explicit TfrmMain(const QString &exeName, QWidget *parent = nullptr);
     ~TfrmMain() override;
+
+    // Zero until FormCreate reads it; lent to the settings dialog.
+    Settings appSettings{};
 
     QAction *miFile = nullptr;
     QMenu *miView = nullptr;
@@ -64,6 +69,7 @@ private:
     void FormDestroy();
 
     void BuildLayout();
+    void SetStayOnTop(bool onTop);
 
     const QString exeName;
     QSize designedSize;

@@ -2,6 +2,7 @@
 #include "ModalBoxes.h"
 #include "QtPrinters.h"
 #include "Shell.h"
+#include "TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,11 @@
 
 namespace {
 
+QString IniPath(const QTemporaryDir &dir)
+{
+    return dir.filePath(QStringLiteral("korvane.ini"));
+}
+
 // The main window of an executable that lies in a temporary folder of its own.
 class MainWindow : public testing::Test
 {
@@ -25,6 +31,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        Open();
+    }
+
+    void Open()
+    {
         window = std::make_unique<TfrmMain>(dir.filePath(QStringLiteral("korvane")));
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -158,4 +169,35 @@ TEST(Shell, EscapedExceptionsAreReportedAndTheProgramGoesOn)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+}
+
+TEST_F(MainWindow, FirstRunOpensAt30And30AndSavesTheEightKeysAtClose)
+{
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(30, 30));
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(QFile::exists(IniPath(dir)));
+
+    window->move(40, 50);
+    EXPECT_TRUE(window->close());
+    const QRect frame = window->frameGeometry();
+    EXPECT_EQ(ReadAll(IniPath(dir)),
+              QStringLiteral("[frmMain]\nAppWidth=%1\nAppHeight=%2\nAppPositionX=40\nAppPositionY=50\n"
+                             "Maximized=0\nAlwaysOnTop=0\n[Logging]\nLogToFile=0\nMaxUiLogLines=1000\n")
+                  .arg(frame.width())
+                  .arg(frame.height())
+                  .toLatin1());
+}
+
+TEST_F(MainWindow, MaximisedCloseKeepsThePlacementAsRead)
+{
+    window.reset();
+    WriteAll(IniPath(dir), "; kept\n[frmMain]\nAppWidth=100\nAppPositionX=-5\nMaximized=1\nAlwaysOnTop=1\n");
+    Open();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(ReadAll(IniPath(dir)),
+              "; kept\n[frmMain]\nAppWidth=250\nAppPositionX=0\nMaximized=1\nAlwaysOnTop=1\n"
+              "AppHeight=300\nAppPositionY=30\n[Logging]\nLogToFile=0\nMaxUiLogLines=1000\n");
 }

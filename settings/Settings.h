@@ -1,0 +1,31 @@
+#pragma once
+
+// The main window's placement and the program's three options, and their INI
+// file. Each field is named after the key that holds it.
+
+#include <QString>
+
+#include <cstdint>
+
+struct Settings
+{
+    std::int32_t AppPositionX; // section frmMain: left of the outer frame
+    std::int32_t AppPositionY; // top of the outer frame
+    std::int32_t AppHeight;    // outer height, frame included
+    std::int32_t AppWidth;     // outer width, frame included
+    bool Maximized;
+    bool AlwaysOnTop;
+    bool LogToFile;              // section Logging
+    std::uint32_t MaxUiLogLines; // capacity of the log window in lines
+
+    // Fills the record from the INI file at path, with the defaults for what
+    // is missing or no number, and pulls the placement onto a screen of the
+    // given size. Never creates or changes the file.
+    bool Read(const QString &path, int screenWidth, int screenHeight);
+    // The same on the primary screen.
+    bool Read(const QString &path);
+
+    // Writes the eight keys into the INI file at path, leaving the rest of it
+    // as it was. Returns false, with the file unchanged, when it cannot.
+    bool Write(const QString &path) const;
+};

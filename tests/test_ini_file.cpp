@@ -1,0 +1,126 @@
+#include "IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace std::string_literals;
+
+struct IntegerCase
+{
+    const char *text;
+    std::optional<std::int32_t> value;
+};
+
+class ParseIniIntegerTest : public testing::TestWithParam<IntegerCase>
+{
+};
+
+TEST_P(ParseIniIntegerTest, Value)
+{
+    EXPECT_EQ(ParseIniInteger(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseIniIntegerTest, testing::Values(
+    IntegerCase{"500", 500}, IntegerCase{"+500", 500}, IntegerCase{"00012", 12},
+    IntegerCase{"  42", 42}, IntegerCase{"-7", -7},
+    IntegerCase{"0x1F4", 500}, IntegerCase{"0X1f4", 500}, IntegerCase{"$1F4", 500},
+    IntegerCase{"x1F4", 500}, IntegerCase{"X1F4", 500}, IntegerCase{"-$1F4", -500},
+    IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"$00000000FFFFFFFF", -1},
+    IntegerCase{"-$80000000", INT32_MIN}, IntegerCase{"$100000000", std::nullopt},
+    IntegerCase{"2147483647", INT32_MAX}, IntegerCase{"2147483648", std::nullopt},
+    IntegerCase{"-2147483648", INT32_MIN}, IntegerCase{"-2147483649", std::nullopt},
+    IntegerCase{"99999999999999999999", std::nullopt},
+    IntegerCase{"500 apples", std::nullopt}, IntegerCase{"1e3", std::nullopt},
+    IntegerCase{"- 5", std::nullopt}, IntegerCase{"+-5", std::nullopt},
+    IntegerCase{"0x", std::nullopt}, IntegerCase{"$", std::nullopt},
+    IntegerCase{"%101", std::nullopt}, IntegerCase{"&H1F", std::nullopt},
+    IntegerCase{"", std::nullopt}, IntegerCase{"-", std::nullopt},
+    IntegerCase{"true", std::nullopt}, IntegerCase{"0x1G", std::nullopt}));
+
+TEST(IniFileRead, BooleansAreIntegers)
+{
+    const IniFile ini("[s]\nTwo=2\nMinus=-1\nZero=0\nWord=true\nYes=yes\nEmpty=\n");
+    EXPECT_TRUE(ini.ReadBool("s", "Two", false));
+    EXPECT_TRUE(ini.ReadBool("s", "Minus", false));
+    EXPECT_FALSE(ini.ReadBool("s", "Zero", true));
+    EXPECT_FALSE(ini.ReadBool("s", "Word", false));
+    EXPECT_TRUE(ini.ReadBool("s", "Yes", true));
+    EXPECT_FALSE(ini.ReadBool("s", "Empty", false));
+    EXPECT_TRUE(ini.ReadBool("s", "Missing", true));
+}
+
+TEST(IniFileRead, NamesValuesAndSections)
+{
+    const IniFile ini(
+        "top=outside\n"
+        "[ FrmMain ]\n"
+        "; AppWidth=1\n"
+        "no key here\n"
+        "  appwidth \t=  400  \n"
+        "AppWidth=500\n"
+        "Quoted=\"  a b  \"\n"
+        "Single='x'\n"
+        "Mixed=\"x'\n"
+        "[Other]\n"
+        "AppHeight=1\n"
+        "[frmmain]\n"
+        "AppHeight=2\n");
+    EXPECT_EQ(ini.ReadString("frmMain", "AppWidth"), "400");
+    EXPECT_EQ(ini.ReadString("FRMMAIN", "Quoted"), "  a b  ");
+    EXPECT_EQ(ini.ReadString("frmMain", "Single"), "x");
+    EXPECT_EQ(ini.ReadString("frmMain", "Mixed"), "\"x'");
+    // Only the first section of a name counts.
+    EXPECT_EQ(ini.ReadString("frmMain", "AppHeight"), std::nullopt);
+    EXPECT_EQ(ini.ReadString("Other", "AppHeight"), "1");
+    EXPECT_EQ(ini.ReadString("Missing", "AppHeight"), std::nullopt);
+    EXPECT_EQ(ini.ReadString("frmMain", "top"), std::nullopt);
+}
+
+TEST(IniFileRead, LongValuesAreCut)
+{
+    const IniFile ini("[s]\nk=" + std::string(3000, '7') + "\n");
+    EXPECT_EQ(ini.ReadString("s", "k")->size(), 2047u);
+    EXPECT_EQ(ini.ReadInteger("s", "k", 5), 5);
+}
+
+struct WriteCase
+{
+    const char *name;
+    std::string before;
+    std::string section, key, value;
+    std::string after;
+};
+
+class IniFileWrite : public testing::TestWithParam<WriteCase>
+{
+};
+
+TEST_P(IniFileWrite, ChangesOnlyItsLine)
+{
+    const WriteCase &c = GetParam();
+    IniFile ini(c.before);
+    ini.WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(ini.Content(), c.after);
+    EXPECT_EQ(ini.ReadString(c.section, c.key), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniFileWrite, testing::Values(
+    WriteCase{"NewFile", "", "frmMain", "AppWidth", "350", "[frmMain]\nAppWidth=350\n"},
+    WriteCase{"ReplaceInPlace", "; mine\n[frmMain]\nA=1\n  appwidth = 9 \nB=2\n", "frmMain", "AppWidth", "350",
+              "; mine\n[frmMain]\nA=1\nAppWidth=350\nB=2\n"},
+    WriteCase{"AddBeforeNextSection", "[frmMain]\nA=1\n\n[Logging]\nLogToFile=1\n", "frmMain", "AppWidth", "350",
+              "[frmMain]\nA=1\nAppWidth=350\n\n[Logging]\nLogToFile=1\n"},
+    WriteCase{"AddToSectionWithoutKeys", "[frmMain]\n; none yet\n[x]\n", "frmMain", "K", "v",
+              "[frmMain]\nK=v\n; none yet\n[x]\n"},
+    WriteCase{"NewSectionAtEnd", "[frmMain]\nA=1\n", "Logging", "LogToFile", "0",
+              "[frmMain]\nA=1\n[Logging]\nLogToFile=0\n"},
+    WriteCase{"LastLineWithoutLineEnd", "[frmMain]\nA=1", "frmMain", "B", "2", "[frmMain]\nA=1\nB=2\n"},
+    WriteCase{"CrLfFileStaysCrLf", "[frmMain]\r\nA=1\r\n", "Logging", "K", "v",
+              "[frmMain]\r\nA=1\r\n[Logging]\r\nK=v\r\n"},
+    WriteCase{"ReplaceKeepsCrLf", "[s]\r\nk=1\r\nz=2\n", "s", "k", "3", "[s]\r\nk=3\r\nz=2\n"},
+    WriteCase{"OnlyFirstSectionOfAName", "[s]\na=1\n[t]\n[S]\nk=old\n", "s", "k", "new",
+              "[s]\na=1\nk=new\n[t]\n[S]\nk=old\n"},
+    WriteCase{"BinaryBytesKept", "\x01\xFF\0junk\n[s]\nk=1\n"s, "s", "k", "2",
+              "\x01\xFF\0junk\n[s]\nk=2\n"s}),
+    [](const testing::TestParamInfo<WriteCase> &info) { return info.param.name; });
