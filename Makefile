@@ -26,8 +26,14 @@ run: build
 	fi
 	$(BUILD_DIR)/app/korvane
 
+TSAN_DIR ?= build-tsan
+
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 300
+	@[ -f $(TSAN_DIR)/build.ninja ] || cmake -S . -B $(TSAN_DIR) -G Ninja \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=thread
+	cmake --build $(TSAN_DIR) --target threaded_tests
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 ctest -L threads --output-on-failure --timeout 300
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_DIR)

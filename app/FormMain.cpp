@@ -2,10 +2,12 @@
 
 #include "Bench.h"
 #include "FilePaths.h"
+#include "Log.h"
 #include "Shell.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +171,7 @@ void TfrmMain::FormCreate()
     SetStayOnTop(appSettings.AlwaysOnTop);
     if (appSettings.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+    SetLogFile();
 }
 
 bool TfrmMain::FormCloseQuery()
@@ -203,10 +206,18 @@ void TfrmMain::SetStayOnTop(bool onTop)
 
 void TfrmMain::FormShow()
 {
+    CLog::Instance()->Write("Application started");
 }
 
 void TfrmMain::FormDestroy()
 {
+    CLog::Destroy();
+}
+
+void TfrmMain::SetLogFile()
+{
+    const QString path = appSettings.LogToFile ? ChangeFileExt(exeName, QStringLiteral(".log")) : QString();
+    CLog::Instance()->SetFile(QFile::encodeName(path).toStdString());
 }
 
 void TfrmMain::actShowAboutExecute()

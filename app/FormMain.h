@@ -70,6 +70,7 @@ private:
 
     void BuildLayout();
     void SetStayOnTop(bool onTop);
+    void SetLogFile();
 
     const QString exeName;
     QSize designedSize;

@@ -201,3 +201,30 @@ TEST_F(MainWindow, MaximisedCloseKeepsThePlacementAsRead)
               "; kept\n[frmMain]\nAppWidth=250\nAppPositionX=0\nMaximized=1\nAlwaysOnTop=1\n"
               "AppHeight=300\nAppPositionY=30\n[Logging]\nLogToFile=0\nMaxUiLogLines=1000\n");
 }
+
+TEST(MainWindowLog, LogFileFollowsLogToFile)
+{
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath(QStringLiteral("korvane.log"));
+    {
+        TfrmMain window(dir.filePath(QStringLiteral("korvane")));
+        window.show();
+        window.hide();
+        window.show();
+        EXPECT_FALSE(QFile::exists(logPath));
+    }
+
+    WriteAll(IniPath(dir), "[Logging]\nLogToFile=1\n");
+    TfrmMain window(dir.filePath(QStringLiteral("korvane")));
+    ASSERT_TRUE(QFile::exists(logPath));
+    EXPECT_EQ(ReadAll(logPath), "");
+    window.show();
+    QByteArray content = ReadAll(logPath);
+    EXPECT_EQ(content.size(), 24 + 20);
+    EXPECT_TRUE(content.endsWith(" Application started\n")) << content.constData();
+
+    // Each show writes one more line.
+    window.hide();
+    window.show();
+    EXPECT_EQ(ReadAll(logPath).count("Application started\n"), 2);
+}

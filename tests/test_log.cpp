@@ -1,0 +1,215 @@
+#include "Log.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono;
+
+// A moment given in UTC.
+system_clock::time_point At(int year, int month, int day, int h, int m, int s, int ms)
+{
+    std::tm utc{};
+    utc.tm_year = year - 1900;
+    utc.tm_mon = month - 1;
+    utc.tm_mday = day;
+    utc.tm_hour = h;
+    utc.tm_min = m;
+    utc.tm_sec = s;
+    return system_clock::from_time_t(timegm(&utc)) + milliseconds(ms);
+}
+
+std::string Line(system_clock::time_point when, const char *format, ...) __attribute__((format(printf, 2, 3)));
+std::string Line(system_clock::time_point when, const char *format, ...)
+{
+    char buffer[LogLineBufferSize];
+    va_list args;
+    va_start(args, format);
+    const std::size_t length = FormatLogLine(buffer, when, format, args);
+    va_end(args);
+    EXPECT_EQ(buffer[length], '\0');
+    return std::string(buffer, length);
+}
+
+class TimeZone
+{
+public:
+    explicit TimeZone(const char *zone) { Set(zone); }
+    ~TimeZone() { Set("UTC"); }
+
+private:
+    static void Set(const char *zone)
+    {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+};
+
+std::string ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<missing>");
+}
+
+// A fresh logger for each test, ended again afterwards.
+class Logger : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        CLog::Destroy();
+        log = CLog::Instance();
+        log->OnLog = [this](const char *line) { received.emplace_back(line); };
+    }
+    void TearDown() override { CLog::Destroy(); }
+
+    std::string Path(const char *name) const { return QFile::encodeName(dir.filePath(name)).toStdString(); }
+
+    QTemporaryDir dir;
+    CLog *log = nullptr;
+    std::vector<std::string> received;
+};
+
+} // namespace
+
+TEST(LogLine, PrefixIsLocalTimeToTheMillisecond)
+{
+    TimeZone utc("UTC");
+    EXPECT_EQ(Line(At(2019, 11, 4, 8, 7, 9, 45), "Application started"),
+              "2019-11-04 08:07:09.045 Application started\n");
+    EXPECT_EQ(Line(At(2021, 3, 5, 23, 59, 59, 7), "%s=%d", "x", 5), "2021-03-05 23:59:59.007 x=5\n");
+    EXPECT_EQ(Line(At(2021, 3, 5, 0, 0, 0, 999), "%s", ""), "2021-03-05 00:00:00.999 \n");
+    TimeZone east("XYZ-2");
+    EXPECT_EQ(Line(At(2021, 12, 31, 23, 0, 0, 0), "late"), "2022-01-01 01:00:00.000 late\n");
+}
+
+TEST(LogLine, MessageIsCutAt998Characters)
+{
+    const auto when = At(2020, 1, 2, 3, 4, 5, 6);
+    const std::string fits(998, 'a');
+    std::string line = Line(when, "%s", fits.c_str());
+    EXPECT_EQ(line.size(), 24u + 998u + 1u);
+    EXPECT_EQ(line.substr(24), fits + "\n");
+
+    const std::string longer = fits + "bcd";
+    line = Line(when, "%s", longer.c_str());
+    EXPECT_EQ(line.size(), 1023u);
+    EXPECT_EQ(line.substr(24), fits + "\n");
+}
+
+TEST(LogLine, LineFeedsInTheMessageStay)
+{
+    EXPECT_EQ(Line(At(2020, 1, 2, 3, 4, 5, 6), "one\ntwo"), "2020-01-02 03:04:05.006 one\ntwo\n");
+}
+
+TEST_F(Logger, EmptyPathWritesNoFile)
+{
+    EXPECT_EQ(log->SetFile(""), -1);
+    log->Write("Application started");
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].substr(23), " Application started\n");
+}
+
+TEST_F(Logger, LinesAreAppendedAcrossRuns)
+{
+    const std::string path = Path("korvane.log");
+    EXPECT_EQ(log->SetFile(path), 0);
+    EXPECT_EQ(ReadFile(QString::fromStdString(path)), "");
+    log->Write("first %d", 1);
+    CLog::Destroy();
+
+    log = CLog::Instance();
+    EXPECT_EQ(log->SetFile(path), 0);
+    log->Write("second");
+    const std::string content = ReadFile(QString::fromStdString(path));
+    ASSERT_EQ(content.size(), 2 * 24 + 8 + 7) << content;
+    EXPECT_EQ(content.substr(24, 8), "first 1\n");
+    EXPECT_EQ(content.substr(24 + 8 + 24), "second\n");
+    EXPECT_EQ(received, std::vector<std::string>{content.substr(0, 32)}) << "the new logger has no sink";
+}
+
+TEST_F(Logger, FilesThatCannotBeWrittenAreSkippedSilently)
+{
+    const std::string missingFolder = Path("later/korvane.log");
+    for (const std::string &path : {missingFolder, QFile::encodeName(dir.path()).toStdString(), std::string("/dev/full")}) {
+        received.clear();
+        EXPECT_EQ(log->SetFile(path), path == "/dev/full" ? 0 : -1) << path;
+        log->Write("one");
+        log->Write("two");
+        EXPECT_EQ(received.size(), 2u) << path;
+    }
+    // The path stays set, and each line tries it again.
+    log->SetFile(missingFolder);
+    log->Write("lost");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("later")));
+    log->Write("kept");
+    EXPECT_EQ(ReadFile(QString::fromStdString(missingFolder)).substr(24), "kept\n");
+}
+
+TEST_F(Logger, ReadOnlyFolder)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder";
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+    EXPECT_EQ(log->SetFile(Path("korvane.log")), -1);
+    log->Write("line");
+    chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_EQ(received.size(), 1u);
+}
+
+TEST(LoggerLifetime, DestroyIsHarmlessAndInstanceStartsAfresh)
+{
+    CLog::Destroy();
+    CLog::Destroy();
+    CLog *log = CLog::Instance();
+    EXPECT_EQ(CLog::Instance(), log);
+    log->OnLog = [](const char *) {};
+    CLog::Destroy();
+    CLog::Destroy();
+    log = CLog::Instance();
+    EXPECT_FALSE(log->OnLog);
+    log->Write("dropped: no file and no sink");
+    CLog::Destroy();
+}
+
+TEST_F(Logger, ManyThreadsWriteAtOnce)
+{
+    const std::string path = Path("korvane.log");
+    log->SetFile(path);
+    std::mutex guard;
+    std::size_t count = 0;
+    log->OnLog = [&](const char *line) {
+        std::lock_guard lock(guard);
+        count += std::string(line).back() == '\n';
+    };
+    constexpr int Threads = 4;
+    constexpr int Lines = 200;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < Threads; ++t)
+        writers.emplace_back([this, t] {
+            for (int i = 0; i < Lines; ++i)
+                log->Write("thread %d line %d", t, i);
+        });
+    for (std::thread &writer : writers)
+        writer.join();
+    EXPECT_EQ(count, std::size_t(Threads * Lines));
+    const std::string content = ReadFile(QString::fromStdString(path));
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), Threads * Lines);
+}
