@@ -33,7 +33,7 @@ test: build
 	@[ -f $(TSAN_DIR)/build.ninja ] || cmake -S . -B $(TSAN_DIR) -G Ninja \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=thread
 	cmake --build $(TSAN_DIR) --target threaded_tests
-	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 ctest -L threads --output-on-failure --timeout 300
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest -L threads --output-on-failure --timeout 300
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR)

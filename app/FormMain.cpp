@@ -3,6 +3,7 @@
 #include "Bench.h"
 #include "FilePaths.h"
 #include "Log.h"
+#include "LogUnit.h"
 #include "Shell.h"
 
 #include <QAction>
@@ -206,6 +207,11 @@ void TfrmMain::SetStayOnTop(bool onTop)
 
 void TfrmMain::FormShow()
 {
+    if (!logWindowConnected) {
+        logWindowConnected = true;
+        frmLog->maxUiLogLines = appSettings.MaxUiLogLines;
+        CLog::Instance()->OnLog = [log = frmLog](const char *line) { log->OnLogMessage(line); };
+    }
     CLog::Instance()->Write("Application started");
 }
 
@@ -230,6 +236,10 @@ void TfrmMain::actShowSettingsExecute()
 
 void TfrmMain::actShowLogExecute()
 {
+    if (!frmLog->isVisible())
+        frmLog->show();
+    frmLog->raise();
+    frmLog->activateWindow();
 }
 
 void TfrmMain::btnCompressTextClick()

@@ -74,6 +74,7 @@ private:
 
     const QString exeName;
     QSize designedSize;
+    bool logWindowConnected = false; // the first show connects the log window
 };
 
 extern TfrmMain *frmMain;

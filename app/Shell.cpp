@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWidget>
 
 namespace {
 
@@ -13,11 +14,8 @@ void ShowCentredBox(QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, AppTitle(), text, QMessageBox::Ok);
     box.adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = box.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        box.move(frame.topLeft());
-    }
+    bool shownBefore = false;
+    CentreOnFirstShow(&box, shownBefore);
     box.exec();
 }
 
@@ -27,6 +25,18 @@ QString AppTitle()
 {
     return QString::fromStdString(
         ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+}
+
+void CentreOnFirstShow(QWidget *window, bool &shownBefore)
+{
+    if (shownBefore)
+        return;
+    shownBefore = true;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
 }
 
 void ShowMessage(const QString &text)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 #include <stdexcept>
 
@@ -24,6 +26,10 @@ void ShowMessage(const QString &text);
 // Modal error box for an exception: its message for an Exception, an empty
 // text for anything else that was thrown.
 void ShowException(std::exception_ptr error);
+
+// Moves a window that is about to be shown for the first time to the middle
+// of the primary screen; a window shown before stays where it was left.
+void CentreOnFirstShow(QWidget *window, bool &shownBefore);
 
 // Runs an event handler; an exception that escapes it is reported and the
 // program goes on.

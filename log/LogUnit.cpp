@@ -1,15 +1,189 @@
 #include "LogUnit.h"
 
+#include "Shell.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+
 TfrmLog *frmLog = nullptr;
 
-TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent)
+TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     frmLog = this;
     setWindowTitle(QStringLiteral("Korvane Log"));
+    QFont windowFont(QStringLiteral("Tahoma"));
+    windowFont.setPointSize(8);
+    setFont(windowFont);
+    resize(792, 294);
+    setMinimumSize(200, 80);
+
+    redMain = new QPlainTextEdit(this);
+    redMain->setReadOnly(true);
+    redMain->setUndoRedoEnabled(false);
+    redMain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    redMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    redMain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    redMain->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    pnlBottom = new QWidget(this);
+    pnlBottom->setFixedHeight(30);
+    btnClear = new QPushButton(QStringLiteral("Clear"), pnlBottom);
+    btnClear->setGeometry(8, 6, 73, 20);
+    chbAutoScroll = new QCheckBox(QStringLiteral("Auto Scroll"), pnlBottom);
+    chbAutoScroll->setGeometry(103, 6, 97, 17);
+    chbAutoScroll->setChecked(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(redMain);
+    layout->addWidget(pnlBottom);
+
+    pmenuRichEdit = new QMenu(this);
+    miCopy = pmenuRichEdit->addAction(QStringLiteral("&Copy"));
+
+    tmrUpdate = new QTimer(this);
+    tmrUpdate->setInterval(500);
+
+    // Every handler runs through RunHandler, which reports what escapes it.
+    auto handle = [this](void (TfrmLog::*handler)()) {
+        return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
+    };
+    connect(tmrUpdate, &QTimer::timeout, this, handle(&TfrmLog::tmrUpdateTimer));
+    connect(btnClear, &QPushButton::clicked, this, handle(&TfrmLog::btnClearClick));
+    connect(miCopy, &QAction::triggered, this, handle(&TfrmLog::miCopyClick));
+    connect(redMain, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        pmenuRichEdit->popup(redMain->viewport()->mapToGlobal(at));
+    });
+    tmrUpdate->start();
 }
 
 TfrmLog::~TfrmLog()
 {
     if (frmLog == this)
         frmLog = nullptr;
+}
+
+void TfrmLog::OnLogMessage(const char *line)
+{
+    // Decoded before locking, so that the lock covers only the queue.
+    const QString text = QString::fromUtf8(line);
+    ScopedLock<Mutex> lock(mutex);
+    AddEntry(clWindowText, text);
+}
+
+void TfrmLog::AddEntry(const QColor &color, const QString &text)
+{
+    entries.push_back({color, text});
+    // At most one entry leaves per entry that arrives, however long the queue.
+    if (entries.size() > maxUiLogLines.load(std::memory_order_relaxed))
+        entries.pop_front();
+}
+
+int TfrmLog::LineCount() const
+{
+    // The empty block after a final line break is no line.
+    const QTextDocument *document = redMain->document();
+    const int blocks = document->blockCount();
+    return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+void TfrmLog::tmrUpdateTimer()
+{
+    if (!isVisible())
+        return;
+    ScopedLock<Mutex> lock(mutex);
+    if (entries.empty())
+        return;
+
+    const QTextCursor selection = redMain->textCursor();
+    const int selStart = selection.selectionStart();
+    const int selLength = selection.selectionEnd() - selStart;
+    const int firstVisibleLine = redMain->cursorForPosition(QPoint(0, 0)).blockNumber();
+
+    redMain->setUpdatesEnabled(false);
+    QTextDocument *document = redMain->document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    // Neighbouring entries of one colour go in together: the same text, in
+    // one insertion.
+    for (auto entry = entries.cbegin(); entry != entries.cend();) {
+        QTextCharFormat format;
+        if (entry->color.isValid())
+            format.setForeground(entry->color);
+        format.setFontFamilies({QStringLiteral("Courier New"),
+                                QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+        QString run;
+        const QColor color = entry->color;
+        for (; entry != entries.cend() && entry->color == color; ++entry)
+            run += entry->text;
+        cursor.insertText(run, format);
+    }
+    std::deque<LogEntry>().swap(entries);
+
+    const std::uint32_t capacity = maxUiLogLines.load(std::memory_order_relaxed);
+    const int lines = LineCount();
+    if (std::uint32_t(lines) > capacity) {
+        cursor.movePosition(QTextCursor::Start);
+        if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, lines - int(capacity)))
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+
+    // The selection comes back at the same character positions.
+    const int end = document->characterCount() - 1;
+    QTextCursor restored(document);
+    restored.setPosition(std::min(selStart, end));
+    restored.setPosition(std::min(selStart + selLength, end), QTextCursor::KeepAnchor);
+    redMain->setTextCursor(restored);
+
+    if (chbAutoScroll->isChecked()) {
+        redMain->moveCursor(QTextCursor::End);
+        redMain->ensureCursorVisible();
+    } else {
+        // The same line index stays at the top.
+        const QTextBlock top = document->findBlockByNumber(firstVisibleLine);
+        redMain->verticalScrollBar()->setValue(top.isValid() ? top.firstLineNumber() : 0);
+    }
+    redMain->setUpdatesEnabled(true);
+}
+
+void TfrmLog::btnClearClick()
+{
+    redMain->clear();
+}
+
+void TfrmLog::miCopyClick()
+{
+    QString text = redMain->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    QApplication::clipboard()->setText(text);
+}
+
+void TfrmLog::showEvent(QShowEvent *event)
+{
+    CentreOnFirstShow(this, shownBefore);
+    QWidget::showEvent(event);
+}
+
+void TfrmLog::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TfrmLog::FormResize()
+{
+    redMain->repaint();
 }

@@ -1,14 +1,78 @@
 #pragma once
 
+// The log window: a read-only view of the logger's lines. Lines arrive on any
+// thread through OnLogMessage, which only queues them under the lock; a timer
+// on the GUI thread moves the queue into the view every 500 ms while the
+// window is visible. One capacity bounds both the queue and the view.
+
+#include "Mutex.h"
+
+#include <QColor>
+#include <QString>
 #include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
 
 class TfrmLog : public QWidget
 {
     Q_OBJECT
 
 public:
+    struct LogEntry
+    {
+        QColor color; // invalid: the view's own text colour
+        QString text; // the line as delivered, with its line feed
+    };
+
+    // The colour of every line from the logger: the view's text colour.
+    static inline const QColor clWindowText{};
+
     explicit TfrmLog(QWidget *parent = nullptr);
     ~TfrmLog() override;
+
+    // The logger's sink: queues a copy of line. Safe on any thread.
+    void OnLogMessage(const char *line);
+    // Queues one entry, dropping the oldest past the capacity. The caller
+    // holds mutex.
+    void AddEntry(const QColor &color, const QString &text);
+
+    // Most lines kept pending and in the view. Set on the GUI thread, read
+    // under the lock on any thread.
+    std::atomic<std::uint32_t> maxUiLogLines{1000};
+
+    QPlainTextEdit *redMain = nullptr;
+    QWidget *pnlBottom = nullptr;
+    QPushButton *btnClear = nullptr;
+    QCheckBox *chbAutoScroll = nullptr;
+    QTimer *tmrUpdate = nullptr;
+    QMenu *pmenuRichEdit = nullptr;
+    QAction *miCopy = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void tmrUpdateTimer();
+    void btnClearClick();
+    void miCopyClick();
+
+private:
+    void FormResize();
+    int LineCount() const;
+
+    Mutex mutex;
+    std::deque<LogEntry> entries; // guarded by mutex; oldest first
+    bool shownBefore = false;
 };
 
 extern TfrmLog *frmLog;

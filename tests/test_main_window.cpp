@@ -3,12 +3,15 @@
 #include "QtPrinters.h"
 #include "Shell.h"
 #include "TempFiles.h"
+#include "LogUnit.h"
+#include "Windows.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -36,9 +39,11 @@ protected:
 
     void Open()
     {
-        window = std::make_unique<TfrmMain>(dir.filePath(QStringLiteral("korvane")));
+        windows = std::make_unique<ApplicationWindows>();
+        windows->Create(dir.filePath(QStringLiteral("korvane")));
+        window = frmMain;
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
     std::vector<SeenBox> Click(QPushButton *button)
@@ -47,7 +52,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<ApplicationWindows> windows;
+    TfrmMain *window = nullptr;
 };
 
 } // namespace
@@ -191,7 +197,7 @@ TEST_F(MainWindow, FirstRunOpensAt30And30AndSavesTheEightKeysAtClose)
 
 TEST_F(MainWindow, MaximisedCloseKeepsThePlacementAsRead)
 {
-    window.reset();
+    windows.reset();
     WriteAll(IniPath(dir), "; kept\n[frmMain]\nAppWidth=100\nAppPositionX=-5\nMaximized=1\nAlwaysOnTop=1\n");
     Open();
     EXPECT_TRUE(window->isMaximized());
@@ -207,24 +213,51 @@ TEST(MainWindowLog, LogFileFollowsLogToFile)
     QTemporaryDir dir;
     const QString logPath = dir.filePath(QStringLiteral("korvane.log"));
     {
-        TfrmMain window(dir.filePath(QStringLiteral("korvane")));
-        window.show();
-        window.hide();
-        window.show();
+        ApplicationWindows windows;
+        windows.Create(dir.filePath(QStringLiteral("korvane")));
+        frmMain->show();
+        frmMain->hide();
+        frmMain->show();
         EXPECT_FALSE(QFile::exists(logPath));
     }
 
     WriteAll(IniPath(dir), "[Logging]\nLogToFile=1\n");
-    TfrmMain window(dir.filePath(QStringLiteral("korvane")));
+    ApplicationWindows windows;
+    windows.Create(dir.filePath(QStringLiteral("korvane")));
     ASSERT_TRUE(QFile::exists(logPath));
     EXPECT_EQ(ReadAll(logPath), "");
-    window.show();
+    frmMain->show();
     QByteArray content = ReadAll(logPath);
     EXPECT_EQ(content.size(), 24 + 20);
     EXPECT_TRUE(content.endsWith(" Application started\n")) << content.constData();
 
     // Each show writes one more line.
-    window.hide();
-    window.show();
+    frmMain->hide();
+    frmMain->show();
     EXPECT_EQ(ReadAll(logPath).count("Application started\n"), 2);
+}
+
+TEST_F(MainWindow, LogCommandShowsTheStartLineAndBringsTheWindowForward)
+{
+    EXPECT_FALSE(frmLog->isVisible());
+    window->actShowLog->trigger();
+    EXPECT_TRUE(frmLog->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return frmLog->redMain->toPlainText().endsWith(" Application started\n"); }, 1000));
+    EXPECT_EQ(frmLog->redMain->toPlainText().size(), 24 + 20);
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->actShowLog->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frmLog));
+}
+
+TEST_F(MainWindow, FirstShowHandsTheCapacityToTheLogWindow)
+{
+    windows.reset();
+    WriteAll(IniPath(dir), "[Logging]\nMaxUiLogLines=200\n");
+    windows = std::make_unique<ApplicationWindows>();
+    windows->Create(dir.filePath(QStringLiteral("korvane")));
+    EXPECT_EQ(frmLog->maxUiLogLines, 1000u);
+    frmMain->show();
+    EXPECT_EQ(frmLog->maxUiLogLines, 200u);
 }

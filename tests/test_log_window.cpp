@@ -1,0 +1,208 @@
+#include "Log.h"
+#include "LogUnit.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class LogWindow : public testing::Test
+{
+protected:
+    void SetUp() override { log = std::make_unique<TfrmLog>(); }
+
+    void Show()
+    {
+        log->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(log.get()));
+    }
+
+    void Queue(int first, int last)
+    {
+        for (int i = first; i <= last; ++i)
+            log->OnLogMessage(qPrintable(QStringLiteral("line %1\n").arg(i)));
+    }
+
+    void Tick() { QMetaObject::invokeMethod(log.get(), "tmrUpdateTimer"); }
+
+    QString View() const { return log->redMain->toPlainText(); }
+
+    static QString Lines(int first, int last)
+    {
+        QString text;
+        for (int i = first; i <= last; ++i)
+            text += QStringLiteral("line %1\n").arg(i);
+        return text;
+    }
+
+    int TopLine() const { return log->redMain->cursorForPosition(QPoint(0, 0)).blockNumber(); }
+
+    std::unique_ptr<TfrmLog> log;
+};
+
+} // namespace
+
+TEST_F(LogWindow, LinesQueuedWhileHiddenAppearAtTheNextTickAfterShowing)
+{
+    EXPECT_EQ(log->windowTitle(), "Korvane Log");
+    EXPECT_TRUE(log->chbAutoScroll->isChecked());
+    log->maxUiLogLines = 3;
+    Queue(1, 5);
+    Tick();
+    EXPECT_EQ(View(), "");
+
+    Show();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !View().isEmpty(); }, 1000)) << "no tick within a second";
+    EXPECT_EQ(View(), Lines(3, 5));
+
+    const QTextBlock first = log->redMain->document()->firstBlock();
+    const QTextCharFormat format = first.begin().fragment().charFormat();
+    EXPECT_EQ(format.fontFamilies().toStringList().value(0), "Courier New");
+    EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush)) << "lines use the view's text colour";
+}
+
+TEST_F(LogWindow, CapacityZeroKeepsNothingNew)
+{
+    Show();
+    Queue(1, 1);
+    Tick();
+    log->maxUiLogLines = 0;
+    Queue(2, 4);
+    Tick();
+    EXPECT_EQ(View(), Lines(1, 1));
+}
+
+TEST_F(LogWindow, LoweredCapacityDropsOneEntryPerNewLine)
+{
+    Show();
+    log->maxUiLogLines = 10;
+    Queue(1, 6);
+    log->maxUiLogLines = 2;
+    Queue(7, 7); // drops line 1 only
+    log->maxUiLogLines = 10;
+    Tick();
+    EXPECT_EQ(View(), Lines(2, 7));
+
+    log->maxUiLogLines = 3;
+    Tick(); // nothing pending: the view is not trimmed yet
+    EXPECT_EQ(View(), Lines(2, 7));
+    Queue(8, 8);
+    Tick();
+    EXPECT_EQ(View(), Lines(6, 8));
+}
+
+TEST_F(LogWindow, AutoScrollCollapsesTheSelectionOnlyWhenLinesArrive)
+{
+    Show();
+    Queue(1, 60);
+    Tick();
+    QTextCursor selection(log->redMain->document());
+    selection.setPosition(3);
+    selection.setPosition(9, QTextCursor::KeepAnchor);
+    log->redMain->setTextCursor(selection);
+
+    Tick();
+    EXPECT_EQ(log->redMain->textCursor().selectedText(), "e 1\u2029li");
+
+    Queue(61, 61);
+    Tick();
+    const QTextCursor cursor = log->redMain->textCursor();
+    EXPECT_FALSE(cursor.hasSelection());
+    EXPECT_EQ(cursor.position(), log->redMain->document()->characterCount() - 1);
+    EXPECT_TRUE(log->redMain->viewport()->rect().contains(log->redMain->cursorRect())) << "caret scrolled into view";
+}
+
+TEST_F(LogWindow, WithoutAutoScrollTheTopLineIndexStays)
+{
+    Show();
+    log->chbAutoScroll->setChecked(false);
+    log->maxUiLogLines = 100;
+    Queue(1, 100);
+    Tick();
+    QTextCursor selection(log->redMain->document());
+    selection.setPosition(0);
+    selection.setPosition(6, QTextCursor::KeepAnchor);
+    log->redMain->setTextCursor(selection);
+    log->redMain->verticalScrollBar()->setValue(10);
+    ASSERT_EQ(TopLine(), 10);
+
+    // Twenty lines arrive and twenty leave the top: index 10 now shows line 31.
+    Queue(101, 120);
+    Tick();
+    EXPECT_EQ(TopLine(), 10);
+    EXPECT_EQ(log->redMain->cursorForPosition(QPoint(0, 0)).block().text(), "line 31");
+    EXPECT_EQ(log->redMain->textCursor().selectedText(), "line 2");
+}
+
+TEST_F(LogWindow, ClearEmptiesTheViewButNotTheQueue)
+{
+    Show();
+    Queue(1, 3);
+    Tick();
+    Queue(4, 5);
+    QTest::mouseClick(log->btnClear, Qt::LeftButton);
+    EXPECT_EQ(View(), "");
+    Tick();
+    EXPECT_EQ(View(), Lines(4, 5));
+}
+
+TEST_F(LogWindow, CopyPutsTheSelectionOnTheClipboard)
+{
+    Show();
+    Queue(1, 2);
+    Tick();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    log->redMain->moveCursor(QTextCursor::End);
+    log->miCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "");
+
+    log->redMain->selectAll();
+    log->miCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), Lines(1, 2));
+}
+
+TEST_F(LogWindow, ThreadsLogWhileTicksRun)
+{
+    Show();
+    constexpr int Threads = 4;
+    constexpr int PerThread = 500;
+    log->maxUiLogLines = Threads * PerThread;
+    CLog::Destroy();
+    CLog::Instance()->OnLog = [window = log.get()](const char *line) { window->OnLogMessage(line); };
+
+    std::atomic<int> running{Threads};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < Threads; ++t)
+        writers.emplace_back([t, &running] {
+            for (int i = 0; i < PerThread; ++i)
+                CLog::Instance()->Write("thread %d line %d", t, i);
+            --running;
+        });
+    while (running > 0) {
+        Tick();
+        QCoreApplication::processEvents();
+    }
+    for (std::thread &writer : writers)
+        writer.join();
+    Tick();
+    CLog::Destroy();
+
+    const QStringList lines = View().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), Threads * PerThread);
+    for (int t = 0; t < Threads; ++t)
+        EXPECT_EQ(lines.filter(QStringLiteral(" thread %1 line ").arg(t)).size(), PerThread);
+}
