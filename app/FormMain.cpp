@@ -1,6 +1,7 @@
 #include "FormMain.h"
 
 #include "Bench.h"
+#include "FormSettings.h"
 #include "FilePaths.h"
 #include "Log.h"
 #include "LogUnit.h"
@@ -232,6 +233,13 @@ void TfrmMain::actShowAboutExecute()
 
 void TfrmMain::actShowSettingsExecute()
 {
+    frmSettings->appSettings = &appSettings;
+    frmSettings->exec();
+    // However the dialog closed, the options take effect now; the INI file
+    // receives them when the main window closes.
+    SetStayOnTop(appSettings.AlwaysOnTop);
+    SetLogFile();
+    frmLog->maxUiLogLines = appSettings.MaxUiLogLines;
 }
 
 void TfrmMain::actShowLogExecute()

@@ -1,15 +1,134 @@
 #include "FormSettings.h"
 
+#include "Shell.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
 TfrmSettings *frmSettings = nullptr;
 
-TfrmSettings::TfrmSettings(QWidget *parent) : QDialog(parent)
+TfrmSettings::TfrmSettings(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     frmSettings = this;
     setWindowTitle(QStringLiteral("Settings"));
+    QFont windowFont(QStringLiteral("Tahoma"));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    setFixedSize(341, 251);
+
+    pcGeneral = new QTabWidget(this);
+    pcGeneral->setGeometry(0, 0, 341, 251 - 37);
+    TabSheet1 = new QWidget;
+    pcGeneral->addTab(TabSheet1, QStringLiteral("General"));
+    chbAlwaysOnTop = new QCheckBox(QStringLiteral("Window always on top"), TabSheet1);
+    chbAlwaysOnTop->setGeometry(3, 3, 325, 17);
+
+    pcLogging = new QWidget;
+    pcGeneral->addTab(pcLogging, QStringLiteral("Logging"));
+    chbLogToFile = new QCheckBox(QStringLiteral("Log to file"), pcLogging);
+    chbLogToFile->setGeometry(5, 3, 325, 17);
+    lblUiCapacity = new QLabel(QStringLiteral("Visible (buffered) log lines in log window:"), pcLogging);
+    lblUiCapacity->setGeometry(5, 26, 194, 13);
+    lblUiCapacity->adjustSize();
+    cmbMaxUiLogLines = new QComboBox(pcLogging);
+    cmbMaxUiLogLines->setGeometry(216, 23, 111, 21);
+    cmbMaxUiLogLines->addItems({QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("500"),
+                                QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("5000"),
+                                QStringLiteral("10000")});
+    setTabOrder(cmbMaxUiLogLines, chbLogToFile);
+    pcGeneral->setCurrentWidget(pcLogging);
+
+    pnlBottom = new QWidget(this);
+    pnlBottom->setGeometry(0, 251 - 37, 341, 37);
+    btnApply = new QPushButton(QStringLiteral("Apply"), pnlBottom);
+    btnApply->setGeometry(177, 6, 75, 25);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlBottom);
+    btnCancel->setGeometry(258, 6, 75, 25);
+    // Neither button answers Enter.
+    for (QPushButton *button : {btnApply, btnCancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    setTabOrder(btnApply, btnCancel);
+
+    // Every handler runs through RunHandler, which reports what escapes it.
+    auto handle = [this](void (TfrmSettings::*handler)()) {
+        return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
+    };
+    // Clicks and picks only: filling the controls in FormShow is no user's choice.
+    connect(chbAlwaysOnTop, &QCheckBox::clicked, this, handle(&TfrmSettings::chbAlwaysOnTopClick));
+    connect(chbLogToFile, &QCheckBox::clicked, this, handle(&TfrmSettings::chbAlwaysOnTopClick));
+    connect(cmbMaxUiLogLines, &QComboBox::activated, this, handle(&TfrmSettings::cmbMaxUiLogLinesChange));
+    connect(btnApply, &QPushButton::clicked, this, handle(&TfrmSettings::btnApplyClick));
+    connect(btnCancel, &QPushButton::clicked, this, handle(&TfrmSettings::btnCancelClick));
 }
 
 TfrmSettings::~TfrmSettings()
 {
     if (frmSettings == this)
         frmSettings = nullptr;
+}
+
+void TfrmSettings::showEvent(QShowEvent *event)
+{
+    CentreOnFirstShow(this, shownBefore);
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        RunHandler([this] { FormShow(); });
+}
+
+void TfrmSettings::keyPressEvent(QKeyEvent *event)
+{
+    // No button is the dialog's cancel button: Esc does not close it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmSettings::FormShow()
+{
+    tmpSettings = *appSettings;
+    chbAlwaysOnTop->setChecked(tmpSettings.AlwaysOnTop);
+    chbLogToFile->setChecked(tmpSettings.LogToFile);
+
+    // The first capacity at least as large as the record's; the largest for more.
+    cmbMaxUiLogLines->setCurrentIndex(-1);
+    for (int i = 0; i < cmbMaxUiLogLines->count(); ++i) {
+        if (cmbMaxUiLogLines->itemText(i).toUInt() >= tmpSettings.MaxUiLogLines) {
+            cmbMaxUiLogLines->setCurrentIndex(i);
+            break;
+        }
+    }
+    if (cmbMaxUiLogLines->currentIndex() < 0)
+        cmbMaxUiLogLines->setCurrentIndex(cmbMaxUiLogLines->count() - 1);
+}
+
+void TfrmSettings::chbAlwaysOnTopClick()
+{
+    // Shared by both check boxes; "Log to file" is read when Apply is pressed.
+    tmpSettings.AlwaysOnTop = chbAlwaysOnTop->isChecked();
+}
+
+void TfrmSettings::cmbMaxUiLogLinesChange()
+{
+    tmpSettings.MaxUiLogLines = cmbMaxUiLogLines->currentText().toUInt();
+}
+
+void TfrmSettings::btnApplyClick()
+{
+    tmpSettings.LogToFile = chbLogToFile->isChecked();
+    *appSettings = tmpSettings;
+    close();
+}
+
+void TfrmSettings::btnCancelClick()
+{
+    close();
 }

@@ -1,6 +1,17 @@
 #pragma once
 
+// The settings dialog: edits a working copy of the main window's settings
+// record. Apply copies the copy back; Cancel and the close box drop it.
+
+#include "Settings.h"
+
 #include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
 
 class TfrmSettings : public QDialog
 {
@@ -9,6 +20,37 @@ class TfrmSettings : public QDialog
 public:
     explicit TfrmSettings(QWidget *parent = nullptr);
     ~TfrmSettings() override;
+
+    // The record being edited, lent by the main window before each opening.
+    Settings *appSettings = nullptr;
+    // The working copy that the controls edit.
+    Settings tmpSettings{};
+
+    QWidget *pnlBottom = nullptr;
+    QPushButton *btnApply = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QTabWidget *pcGeneral = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QCheckBox *chbAlwaysOnTop = nullptr;
+    QWidget *pcLogging = nullptr;
+    QCheckBox *chbLogToFile = nullptr;
+    QLabel *lblUiCapacity = nullptr;
+    QComboBox *cmbMaxUiLogLines = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private slots:
+    void chbAlwaysOnTopClick();
+    void cmbMaxUiLogLinesChange();
+    void btnApplyClick();
+    void btnCancelClick();
+
+private:
+    void FormShow();
+
+    bool shownBefore = false;
 };
 
 extern TfrmSettings *frmSettings;

@@ -20,3 +20,18 @@ std::vector<SeenBox> CloseMessageBoxes(const std::function<void()> &action)
     action();
     return seen;
 }
+
+void WithModal(const std::function<void()> &open, const std::function<void(QWidget *)> &interact)
+{
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&watcher, &interact] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        watcher.stop();
+        interact(modal);
+    });
+    watcher.start();
+    open();
+}

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 #include <vector>
 
@@ -17,3 +19,7 @@ struct SeenBox
 };
 
 std::vector<SeenBox> CloseMessageBoxes(const std::function<void()> &action);
+
+// Runs open, which shows a modal window and waits for it; once that window is
+// up, hands it to interact, which must close it.
+void WithModal(const std::function<void()> &open, const std::function<void(QWidget *)> &interact);

@@ -1,0 +1,174 @@
+#include "FormMain.h"
+#include "FormSettings.h"
+#include "LogUnit.h"
+#include "ModalBoxes.h"
+#include "QtPrinters.h"
+#include "TempFiles.h"
+#include "Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The whole window set of an executable in a temporary folder, with the
+// main window shown.
+class SettingsDialog : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        WriteAll(IniPath(), "[Logging]\nMaxUiLogLines=150\n");
+        windows.Create(dir.filePath(QStringLiteral("korvane")));
+        frmMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+    }
+
+    QString IniPath() const { return dir.filePath(QStringLiteral("korvane.ini")); }
+    QString LogPath() const { return dir.filePath(QStringLiteral("korvane.log")); }
+
+    // Opens the dialog through the menu command and lets interact use it.
+    void Open(const std::function<void(TfrmSettings *)> &interact)
+    {
+        WithModal([] { frmMain->actShowSettings->trigger(); },
+                  [&interact](QWidget *modal) {
+                      ASSERT_EQ(modal, frmSettings);
+                      interact(frmSettings);
+                      if (frmSettings->isVisible()) {
+                          ADD_FAILURE() << "the dialog stayed open";
+                          frmSettings->close();
+                      }
+                  });
+    }
+
+    // A click on the box itself, not on the empty end of its row.
+    static void Toggle(QCheckBox *box)
+    {
+        const bool before = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        EXPECT_NE(box->isChecked(), before) << box->text().toStdString();
+    }
+
+    static void Pick(QComboBox *list, const QString &text)
+    {
+        // As the user does it: a pick that fires activated.
+        list->setFocus();
+        list->setCurrentIndex(list->findText(text) - 1);
+        QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_EQ(list->currentText(), text);
+    }
+
+    QTemporaryDir dir;
+    ApplicationWindows windows;
+};
+
+} // namespace
+
+TEST_F(SettingsDialog, ListShowsTheFirstCapacityAtLeastAsLarge)
+{
+    const std::pair<std::uint32_t, const char *> cases[] = {
+        {1000, "1000"}, {150, "200"}, {0, "100"}, {10000, "10000"}, {20000, "10000"}, {4294967295u, "10000"}};
+    for (const auto &[capacity, shown] : cases) {
+        frmMain->appSettings.MaxUiLogLines = capacity;
+        Open([shown = shown](TfrmSettings *dialog) {
+            EXPECT_EQ(dialog->cmbMaxUiLogLines->currentText(), shown);
+            QTest::mouseClick(dialog->btnApply, Qt::LeftButton);
+        });
+        EXPECT_EQ(frmMain->appSettings.MaxUiLogLines, capacity) << "Apply without a pick keeps the capacity";
+        EXPECT_EQ(frmLog->maxUiLogLines, capacity);
+    }
+}
+
+TEST_F(SettingsDialog, CancelAndTheCloseBoxChangeNothing)
+{
+    const Settings before = frmMain->appSettings;
+    Open([](TfrmSettings *dialog) {
+        Toggle(dialog->chbLogToFile);
+        Pick(dialog->cmbMaxUiLogLines, QStringLiteral("5000"));
+        dialog->pcGeneral->setCurrentWidget(dialog->TabSheet1);
+        Toggle(dialog->chbAlwaysOnTop);
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    Open([](TfrmSettings *dialog) {
+        Toggle(dialog->chbAlwaysOnTop);
+        QTest::keyClick(dialog, Qt::Key_Escape); // not the cancel button: stays open
+        EXPECT_TRUE(dialog->isVisible());
+        QCloseEvent closeBox;
+        QApplication::sendEvent(dialog, &closeBox);
+        dialog->hide();
+    });
+    EXPECT_EQ(std::memcmp(&before, &frmMain->appSettings, sizeof before), 0);
+    EXPECT_FALSE(QFile::exists(LogPath()));
+    EXPECT_FALSE(frmMain->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(frmLog->maxUiLogLines, 150u);
+    EXPECT_EQ(ReadAll(IniPath()), "[Logging]\nMaxUiLogLines=150\n");
+}
+
+TEST_F(SettingsDialog, ApplyTakesEffectAtOnceAndReachesTheIniAtClose)
+{
+    Open([](TfrmSettings *dialog) {
+        EXPECT_EQ(dialog->pcGeneral->currentWidget(), dialog->pcLogging) << "first opening";
+        EXPECT_FALSE(dialog->chbLogToFile->isChecked());
+        Toggle(dialog->chbLogToFile);
+        Pick(dialog->cmbMaxUiLogLines, QStringLiteral("500"));
+        dialog->pcGeneral->setCurrentWidget(dialog->TabSheet1);
+        Toggle(dialog->chbAlwaysOnTop);
+        QTest::mouseClick(dialog->btnApply, Qt::LeftButton);
+    });
+    EXPECT_TRUE(frmMain->appSettings.LogToFile);
+    EXPECT_TRUE(frmMain->appSettings.AlwaysOnTop);
+    EXPECT_EQ(frmMain->appSettings.MaxUiLogLines, 500u);
+    EXPECT_EQ(frmLog->maxUiLogLines, 500u);
+    EXPECT_TRUE(frmMain->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(frmMain->isVisible());
+    // The log file starts at once, and applying wrote no start line.
+    EXPECT_TRUE(QFile::exists(LogPath()));
+    EXPECT_EQ(ReadAll(LogPath()), "");
+    EXPECT_EQ(ReadAll(IniPath()), "[Logging]\nMaxUiLogLines=150\n");
+
+    Open([](TfrmSettings *dialog) {
+        EXPECT_EQ(dialog->pcGeneral->currentWidget(), dialog->TabSheet1) << "the tab last shown";
+        EXPECT_TRUE(dialog->chbAlwaysOnTop->isChecked());
+        EXPECT_TRUE(dialog->chbLogToFile->isChecked());
+        EXPECT_EQ(dialog->cmbMaxUiLogLines->currentText(), "500");
+        Toggle(dialog->chbAlwaysOnTop);
+        QTest::mouseClick(dialog->btnApply, Qt::LeftButton);
+    });
+    EXPECT_FALSE(frmMain->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_EQ(ReadAll(LogPath()), "") << "the main window was shown again";
+
+    frmMain->close();
+    const QByteArray ini = ReadAll(IniPath());
+    EXPECT_TRUE(ini.contains("\nLogToFile=1\n")) << ini.constData();
+    EXPECT_TRUE(ini.contains("\nMaxUiLogLines=500\n")) << ini.constData();
+    EXPECT_TRUE(ini.contains("\nAlwaysOnTop=0\n")) << ini.constData();
+}
+
+TEST_F(SettingsDialog, ReopeningAfterCancelShowsTheValuesFromBefore)
+{
+    Open([](TfrmSettings *dialog) {
+        Pick(dialog->cmbMaxUiLogLines, QStringLiteral("2000"));
+        dialog->pcGeneral->setCurrentWidget(dialog->TabSheet1);
+        Toggle(dialog->chbAlwaysOnTop);
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    Open([](TfrmSettings *dialog) {
+        EXPECT_FALSE(dialog->chbAlwaysOnTop->isChecked());
+        EXPECT_EQ(dialog->cmbMaxUiLogLines->currentText(), "200");
+        EXPECT_EQ(dialog->tmpSettings.MaxUiLogLines, 150u);
+        dialog->pcGeneral->setCurrentWidget(dialog->pcLogging);
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+}
