@@ -1,15 +1,102 @@
 #include "FormAbout.h"
 
+#include "AppTitle.h"
+#include "BuildInfo.h"
+#include "FileVersion.h"
+#include "Shell.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+
 TfrmAbout *frmAbout = nullptr;
 
-TfrmAbout::TfrmAbout(const QString &, QWidget *parent) : QDialog(parent)
+TfrmAbout::TfrmAbout(const QString &exeName, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     frmAbout = this;
     setWindowTitle(QStringLiteral("About"));
+    setWindowIcon(QIcon(QStringLiteral(":/korvane/korvane.png")));
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    setFixedSize(298, 213);
+
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(8, 8, 281, 161);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(2);
+
+    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon->setGeometry(8, 8, 65, 57);
+    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/korvane/picture.png")));
+    ProgramIcon->setScaledContents(true);
+
+    auto label = [this](int left, int top, const QString &text) {
+        auto *l = new QLabel(text, Panel1);
+        l->move(left, top);
+        l->adjustSize();
+        return l;
+    };
+    ProductName = label(88, 8, QString::fromStdString(ApplicationTitle(exeName.toStdString())));
+    QFont bold = ProductName->font();
+    bold.setBold(true);
+    ProductName->setFont(bold);
+    ProductName->adjustSize();
+    Version = label(88, 27, QStringLiteral("Version"));
+    lblVersion = label(146, 27, GetFileVersionString(exeName));
+    lblBuilt = label(88, 46, QStringLiteral("Built"));
+    lblBuildTimestamp = label(146, 46, QString::fromLatin1(BuildTimestamp()));
+    Copyright = label(8, 80, QStringLiteral("Copyright \u00A9 the Korvane developers"));
+    Comments = label(8, 104, QStringLiteral("Try out zlib compression by hand."));
+    Comments->setWordWrap(true);
+    Comments->setFixedWidth(265);
+    lblInfo1 = label(8, 136, QStringLiteral("Visit"));
+    lblInfo2 = label(lblInfo1->geometry().right() + 4, 136, QStringLiteral(KORVANE_MAKER_URL));
+    lblInfo2->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    lblInfo2->setCursor(Qt::PointingHandCursor);
+    lblInfo2->installEventFilter(this);
+    lblInfo3 = label(lblInfo2->geometry().right() + 4, 136, QStringLiteral("for updates and documentation."));
+    // A long address pushes the rest of the sentence onto a line of its own.
+    if (lblInfo3->geometry().right() > Panel1->width() - 8) {
+        for (QLabel *l : {lblInfo1, lblInfo2})
+            l->move(l->x(), 126);
+        lblInfo3->move(8, 142);
+    }
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setGeometry(111, 180, 75, 25);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 TfrmAbout::~TfrmAbout()
 {
     if (frmAbout == this)
         frmAbout = nullptr;
+}
+
+void TfrmAbout::showEvent(QShowEvent *event)
+{
+    CentreOnFirstShow(this, shownBefore);
+    QDialog::showEvent(event);
+}
+
+bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblInfo2 && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        RunHandler([this] { lblInfo2Click(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmAbout::lblInfo2Click()
+{
+    // Handed to the desktop's URL handler, never to a shell.
+    QDesktopServices::openUrl(QUrl(lblInfo2->text()));
 }

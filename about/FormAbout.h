@@ -1,14 +1,46 @@
 #pragma once
 
+// The About box: product name, file version and build time of the running
+// executable, and the maker's web address, which opens in the browser.
+
 #include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
 
 class TfrmAbout : public QDialog
 {
     Q_OBJECT
 
 public:
+    // exeName: full path of the running executable.
     explicit TfrmAbout(const QString &exeName, QWidget *parent = nullptr);
     ~TfrmAbout() override;
+
+    QFrame *Panel1 = nullptr;
+    QLabel *ProgramIcon = nullptr;
+    QLabel *ProductName = nullptr;
+    QLabel *Version = nullptr;
+    QLabel *lblVersion = nullptr;
+    QLabel *lblBuilt = nullptr;
+    QLabel *lblBuildTimestamp = nullptr;
+    QLabel *Copyright = nullptr;
+    QLabel *Comments = nullptr;
+    QLabel *lblInfo1 = nullptr;
+    QLabel *lblInfo2 = nullptr;
+    QLabel *lblInfo3 = nullptr;
+    QPushButton *OKButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void lblInfo2Click();
+
+private:
+    bool shownBefore = false;
 };
 
 extern TfrmAbout *frmAbout;

@@ -1,6 +1,7 @@
 #include "FormMain.h"
 
 #include "Bench.h"
+#include "FormAbout.h"
 #include "FormSettings.h"
 #include "FilePaths.h"
 #include "Log.h"
@@ -60,6 +61,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::BuildLayout()
 {
     setWindowTitle(QStringLiteral("frmMain"));
+    setWindowIcon(QIcon(QStringLiteral(":/korvane/korvane.png")));
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPointSize(8);
     windowFont.setStyleHint(QFont::SansSerif);
@@ -229,6 +231,7 @@ void TfrmMain::SetLogFile()
 
 void TfrmMain::actShowAboutExecute()
 {
+    frmAbout->exec();
 }
 
 void TfrmMain::actShowSettingsExecute()

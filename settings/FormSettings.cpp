@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+
 TfrmSettings *frmSettings = nullptr;
 
 TfrmSettings::TfrmSettings(QWidget *parent)
@@ -36,7 +38,10 @@ TfrmSettings::TfrmSettings(QWidget *parent)
     lblUiCapacity->setGeometry(5, 26, 194, 13);
     lblUiCapacity->adjustSize();
     cmbMaxUiLogLines = new QComboBox(pcLogging);
-    cmbMaxUiLogLines->setGeometry(216, 23, 111, 21);
+    // Where the label's font runs wider than designed, the list moves right
+    // and narrows so that the label stays readable.
+    const int listLeft = std::max(216, lblUiCapacity->geometry().right() + 8);
+    cmbMaxUiLogLines->setGeometry(listLeft, 23, std::min(111, 341 - 10 - listLeft), 21);
     cmbMaxUiLogLines->addItems({QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("500"),
                                 QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("5000"),
                                 QStringLiteral("10000")});

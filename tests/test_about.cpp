@@ -1,0 +1,98 @@
+#include "BuildInfo.h"
+#include "FormAbout.h"
+#include "FormMain.h"
+#include "ModalBoxes.h"
+#include "QtPrinters.h"
+#include "Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+// Stands in for the desktop's browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+} // namespace
+
+TEST(BuildTimestamp, DateCommaAndTime)
+{
+    const QRegularExpression format(
+        QStringLiteral("^(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] [0-9]{4}, "
+                       "([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"));
+    EXPECT_TRUE(format.match(QString::fromLatin1(BuildTimestamp())).hasMatch()) << BuildTimestamp();
+}
+
+TEST(AboutBox, ShowsTitleVersionAndBuildTime)
+{
+    TfrmAbout about(QCoreApplication::applicationFilePath());
+    EXPECT_EQ(about.windowTitle(), "About");
+    EXPECT_EQ(about.ProductName->text(), "test_about");
+    EXPECT_EQ(about.lblVersion->text(), "0.0.1.0");
+    EXPECT_EQ(about.lblBuildTimestamp->text(), QString::fromLatin1(BuildTimestamp()));
+    EXPECT_TRUE(about.ProductName->font().bold());
+    EXPECT_TRUE(about.OKButton->isDefault());
+
+    TfrmAbout unversioned(QStringLiteral("/nowhere/korvane"));
+    EXPECT_EQ(unversioned.ProductName->text(), "korvane");
+    EXPECT_EQ(unversioned.lblVersion->text(), "");
+}
+
+TEST(AboutBox, HelpAboutOpensItAndEnterClosesIt)
+{
+    QTemporaryDir dir;
+    ApplicationWindows windows;
+    windows.Create(dir.filePath(QStringLiteral("korvane")));
+    frmMain->show();
+    for (int opening = 0; opening < 2; ++opening) {
+        bool seen = false;
+        WithModal([] { frmMain->actShowAbout->trigger(); },
+                  [&seen](QWidget *modal) {
+                      seen = modal == frmAbout;
+                      EXPECT_EQ(frmAbout->lblBuildTimestamp->text(), QString::fromLatin1(BuildTimestamp()));
+                      QTest::keyClick(modal, Qt::Key_Return);
+                      if (modal->isVisible()) {
+                          ADD_FAILURE() << "Enter did not close the About box";
+                          modal->close();
+                      }
+                  });
+        EXPECT_TRUE(seen);
+    }
+}
+
+TEST(AboutBox, LinkOpensItsAddressInTheBrowser)
+{
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    TfrmAbout about(QStringLiteral("/nowhere/korvane"));
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_EQ(about.lblInfo2->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(about.lblInfo2, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened[0], QUrl(about.lblInfo2->text()));
+    EXPECT_TRUE(about.lblInfo2->text().startsWith("https://"));
+}
+
+#include "test_about.moc"
