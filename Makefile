@@ -4,7 +4,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test screenshots clean
 
 all: build
 
@@ -34,6 +34,10 @@ test: build
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=thread
 	cmake --build $(TSAN_DIR) --target threaded_tests
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest -L threads --output-on-failure --timeout 300
+
+screenshots: build
+	@sh scripts/install-deps.sh imagemagick
+	python3 scripts/screenshots.py $(BUILD_DIR)/app/korvane docs
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR)

@@ -1,12 +1,15 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing Korvane need.
-# Only missing packages are installed; apt-get update runs first when any is missing.
+# Installs the Debian packages that building, running and testing Korvane need,
+# and any further packages named on the command line. Only missing packages are
+# installed; apt-get update runs first when any is missing.
 set -eu
 
 packages="make cmake ninja-build g++ pkg-config
 qt6-base-dev qt6-qpa-plugins zlib1g-dev
 libgtest-dev libgmock-dev
-fonts-dejavu-core xvfb xauth openbox"
+fonts-dejavu-core
+xvfb xauth openbox python3 xdotool wmctrl xclip x11-utils
+$*"
 
 missing=""
 for p in $packages; do

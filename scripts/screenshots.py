@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Takes the README's screenshots: the main window after a Compress, the
+settings dialog, the log window with lines and the About box, each as a PNG
+under docs/, from the program running on a virtual display (Xvfb, openbox)."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+from desktop import Desktop, Program  # noqa: E402
+
+MENU_VIEW, MENU_CONFIGURATION, MENU_HELP = 56, 120, 185
+
+
+def shoot(desktop, window, path):
+    desktop.run("import", "-window", str(window), "-frame", path, check=True)
+    print("wrote", path)
+
+
+def main(executable, out_dir):
+    os.makedirs(out_dir, exist_ok=True)
+    desktop = Desktop()
+    program = None
+    try:
+        program = Program(desktop, executable)
+        program.click(497, 20)  # Compress
+        time.sleep(0.3)
+        shoot(desktop, program.main, os.path.join(out_dir, "main-window.png"))
+
+        program.menu(MENU_CONFIGURATION)
+        dialog = desktop.window("Settings")
+        time.sleep(0.3)
+        shoot(desktop, dialog, os.path.join(out_dir, "settings.png"))
+        desktop.click(dialog, 296, 232)  # Cancel
+
+        program.menu(MENU_VIEW)
+        log = desktop.window("Korvane Log")
+        time.sleep(1.0)
+        shoot(desktop, log, os.path.join(out_dir, "log-window.png"))
+
+        program.menu(MENU_HELP)
+        about = desktop.window("About")
+        time.sleep(0.3)
+        shoot(desktop, about, os.path.join(out_dir, "about.png"))
+        desktop.keys("Return")
+    finally:
+        if program:
+            program.kill()
+        desktop.stop()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit("usage: screenshots.py KORVANE_EXECUTABLE OUTPUT_FOLDER")
+    main(sys.argv[1], sys.argv[2])

@@ -1,0 +1,194 @@
+"""A real X display for the end-to-end tests: Xvfb on a free display number
+with openbox as its window manager, and the korvane program driven on it
+through xdotool, wmctrl, xprop, xwininfo and xclip, as a user drives it."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+SCREEN = (1024, 768)
+
+
+def wait_for(condition, timeout=5.0, what="condition"):
+    """Polls condition() until it returns something true, or fails."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Desktop:
+    """Xvfb and openbox, started and stopped by the tests themselves."""
+
+    def __init__(self):
+        self.home = tempfile.mkdtemp(prefix="korvane-e2e-")
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.xvfb.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number, HOME=self.home,
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_RUNTIME_DIR=self.home, QT_QPA_PLATFORM="xcb", LC_ALL="C")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.openbox = subprocess.Popen(["openbox"], env=self.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root",
+                                                                         "_NET_SUPPORTING_WM_CHECK"),
+                 what="openbox")
+
+    def stop(self):
+        self.stop_clipboard()
+        for process in (self.openbox, self.xvfb):
+            process.terminate()
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def run(self, *command, check=False):
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=20)
+        if check and result.returncode != 0:
+            raise AssertionError("%s failed: %s" % (" ".join(command), result.stderr.strip()))
+        return result.stdout
+
+    def windows(self, name):
+        """Ids of the visible windows whose title is name."""
+        return [int(w) for w in self.run("xdotool", "search", "--onlyvisible", "--name",
+                                         "^%s$" % re.escape(name)).split()]
+
+    def window(self, name, timeout=5.0):
+        return wait_for(lambda: (self.windows(name) or [None])[0], timeout, "window " + name)
+
+    def client(self, window):
+        """Left, top, width and height of a window's client area on screen."""
+        info = self.run("xwininfo", "-id", str(window))
+        field = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                field("Width"), field("Height"))
+
+    def frame(self, window):
+        """Left, top, width and height of a window's outer frame."""
+        x, y, width, height = self.client(window)
+        extents = self.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS")
+        match = re.search(r"=\s*(\d+), (\d+), (\d+), (\d+)", extents)
+        left, right, top, bottom = (int(v) for v in match.groups()) if match else (0, 0, 0, 0)
+        return (x - left, y - top, width + left + right, height + top + bottom)
+
+    def states(self, window):
+        return set(re.findall(r"_NET_WM_STATE_\w+", self.run("xprop", "-id", str(window), "_NET_WM_STATE")))
+
+    def click(self, window, x, y, button=1):
+        """A real mouse click at a point of a window's client area."""
+        left, top, _, _ = self.client(window)
+        self.run("xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", str(button), check=True)
+        time.sleep(0.15)
+
+    def keys(self, *keys):
+        self.run("xdotool", "key", "--delay", "30", *keys, check=True)
+        time.sleep(0.15)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--delay", "10", text, check=True)
+        time.sleep(0.15)
+
+    def clipboard(self):
+        return self.run("xclip", "-o", "-selection", "clipboard")
+
+    def set_clipboard(self, text):
+        """Puts text on the clipboard, served by xclip until the next owner takes over."""
+        self.stop_clipboard()
+        self.clipboard_owner = subprocess.Popen(["xclip", "-i", "-selection", "clipboard"], env=self.env,
+                                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                                stderr=subprocess.DEVNULL)
+        self.clipboard_owner.stdin.write(text.encode())
+        self.clipboard_owner.stdin.close()
+        wait_for(lambda: self.clipboard() == text, what="the clipboard")
+
+    def stop_clipboard(self):
+        owner = getattr(self, "clipboard_owner", None)
+        if owner and owner.poll() is None:
+            owner.kill()
+            owner.wait()
+
+
+class Program:
+    """A copy of korvane in a folder of its own, so that its INI and log files are its own."""
+
+    def __init__(self, desktop, executable, ini=None, path_dir=None):
+        self.desktop = desktop
+        self.folder = tempfile.mkdtemp(prefix="korvane-run-")
+        self.exe = os.path.join(self.folder, "korvane")
+        shutil.copy2(executable, self.exe)
+        self.ini = os.path.join(self.folder, "korvane.ini")
+        self.log = os.path.join(self.folder, "korvane.log")
+        if ini is not None:
+            with open(self.ini, "w") as file:
+                file.write(ini)
+        env = dict(desktop.env)
+        if path_dir:
+            env["PATH"] = path_dir + os.pathsep + env.get("PATH", "")
+        self.process = subprocess.Popen([self.exe], cwd=self.folder, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.main = desktop.window("frmMain", timeout=10)
+        # The window manager has framed the window once it reports its frame.
+        wait_for(lambda: "_NET_FRAME_EXTENTS" in desktop.run("xprop", "-id", str(self.main),
+                                                               "_NET_FRAME_EXTENTS"), what="frame")
+        time.sleep(0.2)
+
+    # Places of the main window's controls, in its client area: the menu bar
+    # takes what the 218-pixel-high designed client area leaves above it.
+    def menu_bar_height(self):
+        return self.desktop.client(self.main)[3] - 218 if not self.maximised() else 18
+
+    def at(self, x, y):
+        return x, self.menu_bar_height() + y
+
+    def click(self, x, y):
+        self.desktop.click(self.main, *self.at(x, y))
+
+    def menu(self, entry_x, item=1):
+        """Opens a drop-down of the menu bar and picks one of its items."""
+        self.desktop.click(self.main, entry_x, 9)
+        self.desktop.click(self.main, entry_x + 10, 18 + 12 + 23 * (item - 1))
+
+    def edit_text(self, x, y):
+        """The text of an edit, read through the real clipboard."""
+        self.click(x, y)
+        self.desktop.keys("ctrl+a", "ctrl+c")
+        return self.desktop.clipboard()
+
+    def maximised(self):
+        return {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= self.desktop.states(self.main)
+
+    def close(self, timeout=1.0):
+        """Closes the main window through the window manager; returns the exit code."""
+        self.desktop.run("wmctrl", "-i", "-c", hex(self.main), check=True)
+        started = time.monotonic()
+        code = self.process.wait(timeout=max(timeout, 5))
+        return code, time.monotonic() - started
+
+    def read(self, path):
+        with open(path) as file:
+            return file.read()
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)

@@ -1,0 +1,242 @@
+"""End-to-end tests: the real korvane executable on a real X server with a
+real window manager, driven with real mouse and keyboard input."""
+
+import os
+import random
+import re
+import stat
+import sys
+import tempfile
+import time
+import unittest
+
+from desktop import SCREEN, Desktop, Program, wait_for
+
+EXECUTABLE = os.environ.get("KORVANE_EXE", "")
+
+# Where the main window's controls are (centres, in its designed client area).
+ED_TEXT = (196, 19)
+BTN_COMPRESS = (497, 20)
+ED_COMPRESSED = (299, 59)
+ED_HEX = (299, 131)
+ED_UNCOMPRESSED = (196, 171)
+BTN_UNCOMPRESS = (497, 170)
+# Entries of the menu bar, by their left part.
+MENU_VIEW, MENU_CONFIGURATION, MENU_HELP = 56, 120, 185
+
+EIGHT_KEYS = ["AppWidth", "AppHeight", "AppPositionX", "AppPositionY", "Maximized", "AlwaysOnTop",
+              "LogToFile", "MaxUiLogLines"]
+
+
+def ini_values(text):
+    return dict(re.findall(r"^(\w+)=(.*)$", text, re.M))
+
+
+class EndToEnd(unittest.TestCase):
+    desktop = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+
+    def start(self, ini=None, path_dir=None):
+        program = Program(self.desktop, EXECUTABLE, ini, path_dir)
+        self.addCleanup(program.kill)
+        return program
+
+    def assertClosesWithZero(self, program):
+        code, seconds = program.close()
+        self.assertEqual(code, 0)
+        self.assertLess(seconds, 1.0, "the program took too long to end")
+
+    def assertNear(self, actual, expected, tolerance, what):
+        self.assertTrue(all(abs(a - e) <= tolerance for a, e in zip(actual, expected)),
+                        "%s: %s, expected about %s" % (what, actual, expected))
+
+    def test_first_start_opens_at_30_30_and_close_writes_the_eight_keys(self):
+        program = self.start()
+        frame = self.desktop.frame(program.main)
+        self.assertEqual(frame[:2], (30, 30))
+        self.assertFalse(program.maximised())
+        self.assertNotIn("_NET_WM_STATE_ABOVE", self.desktop.states(program.main))
+        self.assertClosesWithZero(program)
+        values = ini_values(program.read(program.ini))
+        self.assertEqual(list(values), EIGHT_KEYS)
+        self.assertEqual((int(values["AppPositionX"]), int(values["AppPositionY"]),
+                          int(values["AppWidth"]), int(values["AppHeight"])), frame)
+        self.assertEqual(values["Maximized"], "0")
+
+    def test_position_off_the_right_edge_comes_back_against_it(self):
+        program = self.start()
+        _, _, width, height = self.desktop.frame(program.main)
+        program.close()
+        program = self.start("[frmMain]\nAppWidth=%d\nAppHeight=%d\nAppPositionX=5000\nAppPositionY=100\n"
+                             % (width, height))
+        left, top, _, _ = self.desktop.frame(program.main)
+        self.assertEqual((left + width, top), (SCREEN[0], 100))
+
+    def test_maximised_close_keeps_the_start_up_placement(self):
+        program = self.start("[frmMain]\nAppWidth=100\nAppPositionX=40\nAppPositionY=60\n")
+        self.desktop.run("wmctrl", "-i", "-r", hex(program.main), "-b", "add,maximized_vert,maximized_horz",
+                         check=True)
+        wait_for(program.maximised, what="maximised state")
+        self.assertClosesWithZero(program)
+        values = ini_values(program.read(program.ini))
+        self.assertEqual([values[k] for k in ("Maximized", "AppWidth", "AppHeight", "AppPositionX", "AppPositionY")],
+                         ["1", "250", "300", "40", "60"])
+
+        program = self.start(program.read(program.ini))
+        wait_for(program.maximised, what="maximised at start")
+        wait_for(lambda: self.desktop.frame(program.main) == (0, 0) + SCREEN, what="a window filling the screen")
+
+    def test_edges_cannot_be_dragged_but_the_window_manager_maximises(self):
+        program = self.start()
+        before = self.desktop.client(program.main)
+        left, top, width, height = self.desktop.frame(program.main)
+        edge = (left + width - 1, top + height // 2)
+        self.desktop.run("xdotool", "mousemove", "--sync", str(edge[0]), str(edge[1]), "mousedown", "1", check=True)
+        self.desktop.run("xdotool", "mousemove", "--sync", str(edge[0] + 120), str(edge[1] + 40), check=True)
+        time.sleep(0.2)
+        self.desktop.run("xdotool", "mouseup", "1", check=True)
+        time.sleep(0.5)
+        self.assertEqual(self.desktop.client(program.main)[2:], before[2:])
+
+        self.desktop.run("wmctrl", "-i", "-r", hex(program.main), "-b", "add,maximized_vert,maximized_horz",
+                         check=True)
+        wait_for(lambda: self.desktop.frame(program.main) == (0, 0) + SCREEN, what="maximised frame")
+
+    def test_stay_on_top_from_the_settings_dialog_applies_in_place(self):
+        program = self.start("[Logging]\nLogToFile=1\n")
+        for on_top in (True, False):
+            program.menu(MENU_CONFIGURATION)
+            dialog = self.desktop.window("Settings")
+            self.desktop.click(dialog, 30, 12)     # the "General" tab
+            self.desktop.click(dialog, 10, 36)     # "Window always on top"
+            self.desktop.click(dialog, 214, 232)   # "Apply"
+            wait_for(lambda: not self.desktop.windows("Settings"), what="the dialog to close")
+            wait_for(lambda: ("_NET_WM_STATE_ABOVE" in self.desktop.states(program.main)) == on_top,
+                     what="above state %s" % on_top)
+        self.assertEqual(program.read(program.log).count("Application started"), 1)
+
+    def test_minimise_and_restore_write_no_start_line(self):
+        program = self.start("[Logging]\nLogToFile=1\n")
+        self.desktop.run("xdotool", "windowminimize", "--sync", str(program.main), check=True)
+        self.desktop.run("wmctrl", "-i", "-a", hex(program.main), check=True)
+        wait_for(lambda: program.main in self.desktop.windows("frmMain"), what="restored window")
+        time.sleep(0.3)
+        self.assertEqual(program.read(program.log).count("Application started"), 1)
+
+    def test_compress_and_paste_back(self):
+        program = self.start()
+        program.click(*ED_TEXT)
+        self.desktop.keys("ctrl+a")
+        self.desktop.type("Hello, Korvane")
+        program.click(*BTN_COMPRESS)
+        listing = program.edit_text(*ED_COMPRESSED)
+        self.assertRegex(listing, r"^78, 9C, ([0-9A-F]{2}, )+$")
+
+        program.click(*ED_HEX)
+        self.desktop.keys("ctrl+a", "ctrl+v")
+        program.click(*BTN_UNCOMPRESS)
+        self.assertEqual(program.edit_text(*ED_UNCOMPRESSED), "Hello, Korvane")
+
+    def test_each_failure_shows_a_box_captioned_with_the_title(self):
+        program = self.start()
+        cases = [(ED_HEX, "0x1F", BTN_UNCOMPRESS), (ED_HEX, "zz", BTN_UNCOMPRESS)]
+        for edit, text, button in cases:
+            program.click(*edit)
+            self.desktop.keys("ctrl+a")
+            self.desktop.type(text)
+            program.click(*button)
+            box = self.desktop.window("korvane")
+            self.desktop.keys("Return")
+            wait_for(lambda: box not in self.desktop.windows("korvane"), what="the box to close")
+        # Text that does not compress into 1024 bytes, pasted as a user would.
+        generator = random.Random(7)
+        noise = "".join(chr(33 + generator.randrange(94)) for _ in range(2000))
+        self.desktop.set_clipboard(noise)
+        program.click(*ED_TEXT)
+        self.desktop.keys("ctrl+a", "ctrl+v")
+        program.click(*BTN_COMPRESS)
+        self.desktop.window("korvane")
+        self.desktop.keys("Return")
+        self.assertEqual(program.edit_text(*ED_TEXT), noise)
+
+    def test_log_window_shows_the_start_line_and_copies_to_the_clipboard(self):
+        program = self.start()
+        started = time.monotonic()
+        program.menu(MENU_VIEW)
+        log = self.desktop.window("Korvane Log")
+        frame = self.desktop.frame(log)
+        self.assertNear((frame[0] + frame[2] / 2, frame[1] + frame[3] / 2), (SCREEN[0] / 2, SCREEN[1] / 2), 16,
+                        "first opening centred")
+        # Within a second of the command the line is in the view.
+        time.sleep(max(0.0, started + 1.0 - time.monotonic()))
+        self.desktop.click(log, 300, 100)
+        self.desktop.keys("ctrl+a")
+        self.desktop.click(log, 300, 100, button=3)     # the view's own menu
+        self.desktop.keys("Down", "Return")              # "&Copy"
+        self.assertRegex(self.desktop.clipboard(), r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Application started\n$")
+
+        # Moved by the window manager, closed, and opened again where it was left.
+        self.desktop.run("xdotool", "windowmove", "--sync", str(log), "100", "120", check=True)
+        time.sleep(0.3)
+        moved = self.desktop.frame(log)
+        self.desktop.run("wmctrl", "-i", "-c", hex(log), check=True)
+        wait_for(lambda: not self.desktop.windows("Korvane Log"), what="the log window to close")
+        program.menu(MENU_VIEW)
+        log = self.desktop.window("Korvane Log")
+        self.assertNear(self.desktop.frame(log), moved, 2, "reopened where it was left")
+
+    def test_dialogs_open_centred_then_where_they_were_left(self):
+        program = self.start()
+        for entry, title, close in ((MENU_CONFIGURATION, "Settings", (296, 232)), (MENU_HELP, "About", (148, 192))):
+            program.menu(entry)
+            dialog = self.desktop.window(title)
+            frame = self.desktop.frame(dialog)
+            self.assertNear((frame[0] + frame[2] / 2, frame[1] + frame[3] / 2), (SCREEN[0] / 2, SCREEN[1] / 2),
+                            16, title + " centred")
+            self.desktop.run("xdotool", "windowmove", "--sync", str(dialog), "60", "80", check=True)
+            time.sleep(0.3)
+            moved = self.desktop.frame(dialog)
+            self.desktop.click(dialog, *close)
+            wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
+            program.menu(entry)
+            dialog = self.desktop.window(title)
+            self.assertNear(self.desktop.frame(dialog), moved, 2, title + " where it was left")
+            self.desktop.click(dialog, *close)
+            wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
+
+    def test_about_box_closes_on_enter_and_its_link_opens_the_browser(self):
+        handler_dir = tempfile.mkdtemp(prefix="korvane-url-")
+        opened = os.path.join(handler_dir, "opened")
+        handler = os.path.join(handler_dir, "xdg-open")
+        with open(handler, "w") as file:
+            file.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' % opened)
+        os.chmod(handler, os.stat(handler).st_mode | stat.S_IXUSR)
+        program = self.start(path_dir=handler_dir)
+
+        program.menu(MENU_HELP)
+        about = self.desktop.window("About")
+        self.desktop.keys("Return")
+        wait_for(lambda: not self.desktop.windows("About"), what="Enter to close the About box")
+
+        program.menu(MENU_HELP)
+        about = self.desktop.window("About")
+        self.desktop.click(about, 90, 140)   # the address
+        wait_for(lambda: os.path.exists(opened), what="the URL handler to run")
+        with open(opened) as file:
+            self.assertRegex(file.read(), r"^https://\S+\n$")
+        self.desktop.keys("Return")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        EXECUTABLE = sys.argv.pop(1)
+    if not os.path.exists(EXECUTABLE):
+        sys.exit("usage: test_e2e.py KORVANE_EXECUTABLE [unittest options]")
+    unittest.main(verbosity=2)
