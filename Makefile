@@ -3,8 +3,15 @@
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
+TSAN_DIR ?= build-tsan
+ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 5
+FUZZERS = fuzz_listing fuzz_ini fuzz_file_version fuzz_log_line
+CMAKE_CONFIGURE = cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
-.PHONY: all deps configure build run test screenshots clean
+.PHONY: all deps configure build run test test-sanitizers fuzz-smoke fuzz bench screenshots clean
 
 all: build
 
@@ -12,7 +19,7 @@ deps:
 	@sh scripts/install-deps.sh
 
 $(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE_CONFIGURE) -S . -B $(BUILD_DIR)
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -26,18 +33,57 @@ run: build
 	fi
 	$(BUILD_DIR)/app/korvane
 
-TSAN_DIR ?= build-tsan
-
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 300
-	@[ -f $(TSAN_DIR)/build.ninja ] || cmake -S . -B $(TSAN_DIR) -G Ninja \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=thread
+	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 600
+	$(MAKE) --no-print-directory test-sanitizers fuzz-smoke
+
+# The threaded tests under ThreadSanitizer; every other test under
+# AddressSanitizer with UndefinedBehaviorSanitizer. Any report fails the run.
+test-sanitizers: deps
+	@[ -f $(TSAN_DIR)/build.ninja ] || $(CMAKE_CONFIGURE) -S . -B $(TSAN_DIR) -DKORVANE_SANITIZE=thread
 	cmake --build $(TSAN_DIR) --target threaded_tests
-	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest -L threads --output-on-failure --timeout 300
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest -L threads --output-on-failure --timeout 600
+	@[ -f $(ASAN_DIR)/build.ninja ] || $(CMAKE_CONFIGURE) -S . -B $(ASAN_DIR) -DKORVANE_SANITIZE=address,undefined
+	cmake --build $(ASAN_DIR)
+	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest -LE e2e --output-on-failure --timeout 600
+
+$(FUZZ_DIR)/build.ninja: | deps
+	$(CMAKE_CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+		-DKORVANE_FUZZ=ON -DBUILD_TESTING=OFF -DKORVANE_SANITIZE=address,undefined,fuzzer-no-link
+
+# Runs each fuzzer on a copy of its seed corpus for the given time.
+define run-fuzzers
+	cmake --build $(FUZZ_DIR) --target fuzzers
+	@for f in $(FUZZERS); do \
+		mkdir -p $(FUZZ_DIR)/corpus/$$f; \
+		cp -n fuzz/corpus/$$f/* $(FUZZ_DIR)/corpus/$$f/ 2>/dev/null || true; \
+		echo "== $$f ($(1) s)"; \
+		$(FUZZ_DIR)/fuzz/$$f -max_total_time=$(1) -timeout=10 -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_DIR)/$$f- $(FUZZ_DIR)/corpus/$$f >$(FUZZ_DIR)/$$f.log 2>&1; \
+		status=$$?; \
+		grep -E '^stat::(number_of_executed_units|new_units_added)' $(FUZZ_DIR)/$$f.log; \
+		[ $$status -eq 0 ] || { tail -40 $(FUZZ_DIR)/$$f.log; exit 1; }; \
+	done
+endef
+
+fuzz-smoke: $(FUZZ_DIR)/build.ninja
+	$(call run-fuzzers,$(FUZZ_SMOKE_SECONDS))
+
+fuzz: $(FUZZ_DIR)/build.ninja
+	$(call run-fuzzers,$(FUZZ_SECONDS))
+
+bench: build
+	@sh scripts/install-deps.sh libbenchmark-dev python3-xlib
+	cmake -S . -B $(BUILD_DIR) -DKORVANE_BENCH=ON >/dev/null
+	cmake --build $(BUILD_DIR) --target benchmarks
+	$(BUILD_DIR)/bench/bench_korvane
+	python3 bench/startup.py $(BUILD_DIR)/app/korvane $(BUILD_DIR)/bench/floor_window
 
 screenshots: build
 	@sh scripts/install-deps.sh imagemagick
 	python3 scripts/screenshots.py $(BUILD_DIR)/app/korvane docs
 
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(ASAN_DIR) $(FUZZ_DIR)

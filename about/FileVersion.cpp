@@ -96,7 +96,8 @@ std::optional<FileVersion> ReadVersionNote(const ReadAt &read, std::uint64_t siz
         return std::nullopt;
 
     for (const ProgramHeader &segment : *headers) {
-        if (segment.type != PT_NOTE || segment.size > MaxNoteSegment || !Fits(segment.offset, segment.size, size))
+        if (segment.type != PT_NOTE || segment.size == 0 || segment.size > MaxNoteSegment
+            || !Fits(segment.offset, segment.size, size))
             continue;
         std::vector<unsigned char> notes(segment.size);
         if (!read(segment.offset, notes.size(), notes.data()))

@@ -75,13 +75,14 @@ TfrmLog::~TfrmLog()
 
 void TfrmLog::OnLogMessage(const char *line)
 {
-    // Decoded before locking, so that the lock covers only the queue.
-    const QString text = QString::fromUtf8(line);
+    // Copied before locking, so that the lock covers only the queue; the
+    // text is decoded on the GUI thread when it moves into the view.
+    const QByteArray text(line);
     ScopedLock<Mutex> lock(mutex);
     AddEntry(clWindowText, text);
 }
 
-void TfrmLog::AddEntry(const QColor &color, const QString &text)
+void TfrmLog::AddEntry(const QColor &color, const QByteArray &text)
 {
     entries.push_back({color, text});
     // At most one entry leaves per entry that arrives, however long the queue.
@@ -123,11 +124,11 @@ void TfrmLog::tmrUpdateTimer()
             format.setForeground(entry->color);
         format.setFontFamilies({QStringLiteral("Courier New"),
                                 QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-        QString run;
+        QByteArray run;
         const QColor color = entry->color;
         for (; entry != entries.cend() && entry->color == color; ++entry)
             run += entry->text;
-        cursor.insertText(run, format);
+        cursor.insertText(QString::fromUtf8(run), format);
     }
     std::deque<LogEntry>().swap(entries);
 

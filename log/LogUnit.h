@@ -7,8 +7,8 @@
 
 #include "Mutex.h"
 
+#include <QByteArray>
 #include <QColor>
-#include <QString>
 #include <QWidget>
 
 #include <atomic>
@@ -29,8 +29,8 @@ class TfrmLog : public QWidget
 public:
     struct LogEntry
     {
-        QColor color; // invalid: the view's own text colour
-        QString text; // the line as delivered, with its line feed
+        QColor color;    // invalid: the view's own text colour
+        QByteArray text; // the line as delivered (UTF-8), with its line feed
     };
 
     // The colour of every line from the logger: the view's text colour.
@@ -43,7 +43,7 @@ public:
     void OnLogMessage(const char *line);
     // Queues one entry, dropping the oldest past the capacity. The caller
     // holds mutex.
-    void AddEntry(const QColor &color, const QString &text);
+    void AddEntry(const QColor &color, const QByteArray &text);
 
     // Most lines kept pending and in the view. Set on the GUI thread, read
     // under the lock on any thread.
