@@ -10,6 +10,8 @@ FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
 FUZZERS = fuzz_listing fuzz_ini fuzz_file_version fuzz_log_line
 CMAKE_CONFIGURE = cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+# Debian's own Python, which the packages below install their modules for.
+PYTHON ?= /usr/bin/python3
 
 .PHONY: all deps configure build run test test-sanitizers fuzz-smoke fuzz bench screenshots clean
 
@@ -79,11 +81,11 @@ bench: build
 	cmake -S . -B $(BUILD_DIR) -DKORVANE_BENCH=ON >/dev/null
 	cmake --build $(BUILD_DIR) --target benchmarks
 	$(BUILD_DIR)/bench/bench_korvane
-	python3 bench/startup.py $(BUILD_DIR)/app/korvane $(BUILD_DIR)/bench/floor_window
+	$(PYTHON) bench/startup.py $(BUILD_DIR)/app/korvane $(BUILD_DIR)/bench/floor_window
 
 screenshots: build
 	@sh scripts/install-deps.sh imagemagick
-	python3 scripts/screenshots.py $(BUILD_DIR)/app/korvane docs
+	$(PYTHON) scripts/screenshots.py $(BUILD_DIR)/app/korvane docs
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -65,7 +65,9 @@ UncompressResult UncompressListing(std::string_view listing, std::string &text)
         return UncompressResult::Uneven;
 
     const std::size_t sourceLength = std::min(digits / 2, decoded.size());
-    BenchBuffer inflated{};
+    // Only the bytes that inflate writes are read back, so this buffer needs
+    // no clearing.
+    BenchBuffer inflated;
     uLongf inflatedLength = inflated.size();
     if (uncompress(inflated.data(), &inflatedLength, decoded.data(), sourceLength) != Z_OK)
         return UncompressResult::Failed;

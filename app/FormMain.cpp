@@ -269,7 +269,8 @@ void TfrmMain::btnCompressTextClick()
 void TfrmMain::btnUncompressClick()
 {
     std::string text;
-    switch (UncompressListing(edHex->text().toStdString(), text)) {
+    // Hex digits are ASCII: whatever Latin-1 cannot hold is skipped all the same.
+    switch (UncompressListing(edHex->text().toLatin1().toStdString(), text)) {
     case UncompressResult::Uneven:
         ShowMessage(QStringLiteral("uneven!"));
         return;

@@ -56,12 +56,3 @@ void ShowException(std::exception_ptr error)
     }
     ShowCentredBox(QMessageBox::Critical, message);
 }
-
-void RunHandler(const std::function<void()> &handler)
-{
-    try {
-        handler();
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
-}

@@ -7,7 +7,7 @@
 
 class QWidget;
 
-#include <functional>
+#include <exception>
 #include <stdexcept>
 
 // The program's own exception class; its message is shown by the report.
@@ -33,4 +33,12 @@ void CentreOnFirstShow(QWidget *window, bool &shownBefore);
 
 // Runs an event handler; an exception that escapes it is reported and the
 // program goes on.
-void RunHandler(const std::function<void()> &handler);
+template <class Handler>
+void RunHandler(Handler &&handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}

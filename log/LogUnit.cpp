@@ -77,14 +77,14 @@ void TfrmLog::OnLogMessage(const char *line)
 {
     // Copied before locking, so that the lock covers only the queue; the
     // text is decoded on the GUI thread when it moves into the view.
-    const QByteArray text(line);
+    std::string text(line);
     ScopedLock<Mutex> lock(mutex);
-    AddEntry(clWindowText, text);
+    AddEntry(clWindowText, std::move(text));
 }
 
-void TfrmLog::AddEntry(const QColor &color, const QByteArray &text)
+void TfrmLog::AddEntry(TColor color, std::string text)
 {
-    entries.push_back({color, text});
+    entries.push_back({color, std::move(text)});
     // At most one entry leaves per entry that arrives, however long the queue.
     if (entries.size() > maxUiLogLines.load(std::memory_order_relaxed))
         entries.pop_front();
@@ -120,15 +120,17 @@ void TfrmLog::tmrUpdateTimer()
     // one insertion.
     for (auto entry = entries.cbegin(); entry != entries.cend();) {
         QTextCharFormat format;
-        if (entry->color.isValid())
-            format.setForeground(entry->color);
+        // System colours leave the text in the view's own colour.
+        if (entry->color >> 24 == 0)
+            format.setForeground(QColor(int(entry->color & 0xFF), int(entry->color >> 8 & 0xFF),
+                                        int(entry->color >> 16 & 0xFF)));
         format.setFontFamilies({QStringLiteral("Courier New"),
                                 QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-        QByteArray run;
-        const QColor color = entry->color;
+        std::string run;
+        const TColor color = entry->color;
         for (; entry != entries.cend() && entry->color == color; ++entry)
             run += entry->text;
-        cursor.insertText(QString::fromUtf8(run), format);
+        cursor.insertText(QString::fromStdString(run), format);
     }
     std::deque<LogEntry>().swap(entries);
 

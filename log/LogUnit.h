@@ -7,13 +7,12 @@
 
 #include "Mutex.h"
 
-#include <QByteArray>
-#include <QColor>
 #include <QWidget>
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -27,14 +26,16 @@ class TfrmLog : public QWidget
     Q_OBJECT
 
 public:
+    // A line's colour: 0x00BBGGRR, or a system colour flagged in the top byte.
+    using TColor = std::uint32_t;
+    // The colour of every line from the logger: the view's own text colour.
+    static constexpr TColor clWindowText = 0xFF000008;
+
     struct LogEntry
     {
-        QColor color;    // invalid: the view's own text colour
-        QByteArray text; // the line as delivered (UTF-8), with its line feed
+        TColor color;
+        std::string text; // the line as delivered (UTF-8), with its line feed
     };
-
-    // The colour of every line from the logger: the view's text colour.
-    static inline const QColor clWindowText{};
 
     explicit TfrmLog(QWidget *parent = nullptr);
     ~TfrmLog() override;
@@ -43,7 +44,7 @@ public:
     void OnLogMessage(const char *line);
     // Queues one entry, dropping the oldest past the capacity. The caller
     // holds mutex.
-    void AddEntry(const QColor &color, const QByteArray &text);
+    void AddEntry(TColor color, std::string text);
 
     // Most lines kept pending and in the view. Set on the GUI thread, read
     // under the lock on any thread.

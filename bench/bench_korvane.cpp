@@ -1,0 +1,304 @@
+// Benchmarks of the program's own work, each beside its floor (the least the
+// same result needs) in the same run; the summary prints program/floor.
+
+#include "FormMain.h"
+#include "Log.h"
+#include "LogUnit.h"
+#include "Windows.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char *Floor = " [floor]";
+const char Line[] = "2026-12-22 03:56:14.294 Application started\n";
+
+QTemporaryDir *folder = nullptr;
+ApplicationWindows *windows = nullptr;
+
+std::string Text1000()
+{
+    std::string text;
+    for (int i = 0; text.size() < 1000; ++i)
+        text += "line " + std::to_string(i) + " of the bench; ";
+    return text.substr(0, 1000);
+}
+
+std::vector<unsigned char> Compressed(const std::string &text)
+{
+    std::vector<unsigned char> out(compressBound(text.size()));
+    uLongf length = out.size();
+    compress(out.data(), &length, reinterpret_cast<const Bytef *>(text.data()), text.size());
+    out.resize(length);
+    return out;
+}
+
+QString Listing(const std::vector<unsigned char> &bytes)
+{
+    QString listing;
+    for (unsigned char byte : bytes)
+        listing += QString::asprintf("%02X, ", byte);
+    return listing;
+}
+
+void Compress(benchmark::State &state, std::string text)
+{
+    frmMain->edText->setText(QString::fromStdString(text));
+    for (auto _ : state)
+        frmMain->btnCompressText->click();
+}
+
+void CompressFloor(benchmark::State &state, std::string text)
+{
+    const QString listing = Listing(Compressed(text));
+    const QString count = QStringLiteral("%1 B").arg(Compressed(text).size());
+    unsigned char buffer[1024];
+    for (auto _ : state) {
+        uLongf length = sizeof buffer;
+        compress(buffer, &length, reinterpret_cast<const Bytef *>(text.data()), text.size());
+        frmMain->edTextCompressed->setText(listing);
+        frmMain->lblBytes->setText(count);
+    }
+}
+
+void Uncompress(benchmark::State &state, std::string text)
+{
+    frmMain->edHex->setText(Listing(Compressed(text)));
+    for (auto _ : state)
+        frmMain->btnUncompress->click();
+}
+
+void UncompressFloor(benchmark::State &state, std::string text)
+{
+    const std::vector<unsigned char> bytes = Compressed(text);
+    const QString shown = QString::fromStdString(text);
+    unsigned char buffer[1024];
+    for (auto _ : state) {
+        uLongf length = sizeof buffer;
+        uncompress(buffer, &length, bytes.data(), bytes.size());
+        frmMain->edUncompressed->setText(shown);
+    }
+}
+
+// The sink while the log window is hidden and its queue is full.
+void Sink(benchmark::State &state, std::uint32_t capacity)
+{
+    TfrmLog log;
+    log.maxUiLogLines = capacity;
+    for (std::uint32_t i = 0; i < capacity; ++i)
+        log.OnLogMessage(Line);
+    for (auto _ : state)
+        log.OnLogMessage(Line);
+}
+
+void SinkFloor(benchmark::State &state, std::uint32_t capacity)
+{
+    std::mutex mutex;
+    std::deque<std::string> queue(capacity, std::string(Line));
+    for (auto _ : state) {
+        std::lock_guard<std::mutex> lock(mutex);
+        queue.emplace_back(Line);
+        if (queue.size() > capacity)
+            queue.pop_front();
+    }
+}
+
+QString Lines(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QString::fromLatin1(Line);
+    return text;
+}
+
+// One tick that moves count pending lines into a view already at capacity.
+void Tick(benchmark::State &state, int count)
+{
+    TfrmLog log;
+    log.maxUiLogLines = std::uint32_t(count);
+    log.show();
+    log.redMain->setPlainText(Lines(count));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < count; ++i)
+            log.OnLogMessage(Line);
+        state.ResumeTiming();
+        QMetaObject::invokeMethod(&log, "tmrUpdateTimer");
+    }
+}
+
+void TickFloor(benchmark::State &state, int count)
+{
+    // Set up as the log window's view is.
+    QPlainTextEdit view;
+    view.setReadOnly(true);
+    view.setUndoRedoEnabled(false);
+    view.resize(792, 264);
+    view.show();
+    view.setPlainText(Lines(count));
+    const QString text = Lines(count);
+    for (auto _ : state) {
+        QTextCursor cursor(view.document());
+        cursor.beginEditBlock();
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+        cursor.movePosition(QTextCursor::Start);
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, count);
+        cursor.removeSelectedText();
+        cursor.endEditBlock();
+    }
+}
+
+void Write(benchmark::State &state)
+{
+    const std::string path = QFile::encodeName(folder->filePath(QStringLiteral("write.log"))).toStdString();
+    CLog::Destroy();
+    CLog::Instance()->SetFile(path);
+    for (auto _ : state)
+        CLog::Instance()->Write("Application started");
+    CLog::Destroy();
+    std::remove(path.c_str());
+}
+
+void WriteFloor(benchmark::State &state)
+{
+    const std::string path = QFile::encodeName(folder->filePath(QStringLiteral("floor.log"))).toStdString();
+    for (auto _ : state) {
+        if (std::FILE *file = std::fopen(path.c_str(), "a")) {
+            std::fwrite(Line, sizeof Line - 1, 1, file);
+            std::fclose(file);
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// Keeps each benchmark's time per iteration for the ratios: the median of
+// the repetitions where there are several.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> seconds;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                seconds[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !seconds.count(name))
+                seconds[name] = run.GetAdjustedRealTime();
+        }
+    }
+};
+
+long ResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return -1;
+}
+
+// A million lines logged while the log window is hidden: memory stays within
+// what the capacity allows.
+void MillionLines()
+{
+    constexpr std::uint32_t capacity = 1000;
+    TfrmLog log;
+    log.maxUiLogLines = capacity;
+    CLog::Destroy();
+    CLog::Instance()->OnLog = [&log](const char *line) { log.OnLogMessage(line); };
+    const long before = ResidentKilobytes();
+    for (int i = 0; i < 1000000; ++i)
+        CLog::Instance()->Write("Application started");
+    const long after = ResidentKilobytes();
+    CLog::Destroy();
+    const double allowed = capacity * (sizeof(TfrmLog::LogEntry) + 32 + sizeof Line) / 1024.0;
+    std::printf("\nmillion lines while hidden: resident memory grew by %ld kB; the capacity's %u lines allow "
+                "%.0f kB; target: within 2048 kB of that -> %s\n",
+                after - before, capacity, allowed, after - before <= allowed + 2048 ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    // Five repetitions each unless told otherwise; the ratios use the medians.
+    std::vector<char *> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data()});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    QTemporaryDir dir;
+    folder = &dir;
+    ApplicationWindows set;
+    set.Create(dir.filePath(QStringLiteral("korvane")));
+    windows = &set;
+    frmMain->show();
+
+    const std::string text1000 = Text1000();
+    auto pair = [](const std::string &name, auto program, auto floor) {
+        benchmark::RegisterBenchmark(name.c_str(), program);
+        benchmark::RegisterBenchmark((name + Floor).c_str(), floor);
+    };
+    for (const auto &[name, text] : {std::pair<std::string, std::string>{"abcdef", "abcdef"}, {"1000 chars", text1000}}) {
+        pair("Compress " + name, [text = text](benchmark::State &s) { Compress(s, text); },
+             [text = text](benchmark::State &s) { CompressFloor(s, text); });
+        pair("Uncompress " + name, [text = text](benchmark::State &s) { Uncompress(s, text); },
+             [text = text](benchmark::State &s) { UncompressFloor(s, text); });
+    }
+    for (std::uint32_t length : {10u, 1000u, 100000u})
+        pair("Log sink, hidden, queue " + std::to_string(length), [length](benchmark::State &s) { Sink(s, length); },
+             [length](benchmark::State &s) { SinkFloor(s, length); });
+    for (int count : {1000, 10000})
+        pair("Tick moving " + std::to_string(count) + " lines", [count](benchmark::State &s) { Tick(s, count); },
+             [count](benchmark::State &s) { TickFloor(s, count); });
+    pair("CLog::Write to file", Write, WriteFloor);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n%-40s %10s %8s\n", "program / floor", "ratio", "target");
+    for (const auto &[name, seconds] : reporter.seconds) {
+        if (name.size() > std::strlen(Floor) && name.compare(name.size() - std::strlen(Floor), std::string::npos, Floor) == 0)
+            continue;
+        const auto floor = reporter.seconds.find(name + Floor);
+        if (floor == reporter.seconds.end() || floor->second <= 0)
+            continue;
+        const double ratio = seconds / floor->second;
+        std::printf("%-40s %10.2f %8s %s\n", name.c_str(), ratio, "<= 1.5", ratio <= 1.5 ? "" : "MISSED");
+    }
+    MillionLines();
+    benchmark::Shutdown();
+    return 0;
+}

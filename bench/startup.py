@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Start-up as a user meets it: from launching the process until its main
+window is mapped on an X server (Xvfb with openbox), for korvane and for the
+least Qt Widgets program (one QMainWindow with one QLineEdit), several runs
+each; medians compared, and the peak resident memory of both. The windows are
+closed again by the script, and nothing is left running."""
+
+import os
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, display
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+from desktop import Desktop, wait_for  # noqa: E402
+
+RUNS = int(os.environ.get("STARTUP_RUNS", "9"))
+TARGET = 1.3
+
+
+def peak_kilobytes(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def launch_once(desktop, executable, title, folder):
+    x = display.Display(desktop.env["DISPLAY"])
+    root = x.screen().root
+    root.change_attributes(event_mask=X.SubstructureNotifyMask)
+    x.sync()
+    started = time.perf_counter()
+    process = subprocess.Popen([executable], cwd=folder, env=desktop.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        mapped = None
+        deadline = started + 20
+        while mapped is None:
+            if not x.pending_events():
+                select.select([x.fileno()], [], [], max(0.0, deadline - time.perf_counter()))
+                if time.perf_counter() > deadline:
+                    raise RuntimeError(title + " never mapped a window")
+                if not x.pending_events():
+                    continue
+            event = x.next_event()
+            if event.type == X.MapNotify and event.event == root:
+                mapped = time.perf_counter()
+        wait_for(lambda: desktop.windows(title), what=title)
+        time.sleep(0.5)  # let it paint, so that its memory has settled
+        memory = peak_kilobytes(process.pid)
+        desktop.run("wmctrl", "-c", title, check=True)
+        process.wait(timeout=10)
+        return mapped - started, memory
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        x.close()
+
+
+def main(korvane, floor):
+    desktop = Desktop()
+    folder = tempfile.mkdtemp(prefix="korvane-startup-")
+    try:
+        floor = os.path.abspath(floor)
+        program = os.path.join(folder, "korvane")
+        shutil.copy2(korvane, program)
+        results = {"korvane": [], "floor": []}
+        launch_once(desktop, floor, "floor", folder)  # warms the file cache for both
+        launch_once(desktop, program, "frmMain", folder)
+        for _ in range(RUNS):
+            results["korvane"].append(launch_once(desktop, program, "frmMain", folder))
+            results["floor"].append(launch_once(desktop, floor, "floor", folder))
+    finally:
+        desktop.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+    def median(name, index):
+        return statistics.median(run[index] for run in results[name])
+
+    time_ratio = median("korvane", 0) / median("floor", 0)
+    memory_ratio = median("korvane", 1) / median("floor", 1)
+    print("start-up until the window is mapped, median of %d runs:" % RUNS)
+    print("  korvane %7.1f ms   floor %7.1f ms   ratio %.2f (target <= %.1f) %s"
+          % (1000 * median("korvane", 0), 1000 * median("floor", 0), time_ratio, TARGET,
+             "" if time_ratio <= TARGET else "MISSED"))
+    print("  peak resident memory: korvane %d kB   floor %d kB   ratio %.2f (target <= %.1f) %s"
+          % (median("korvane", 1), median("floor", 1), memory_ratio, TARGET,
+             "" if memory_ratio <= TARGET else "MISSED"))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit("usage: startup.py KORVANE_EXECUTABLE FLOOR_EXECUTABLE")
+    main(sys.argv[1], sys.argv[2])
