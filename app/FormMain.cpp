@@ -2,8 +2,8 @@
 
 #include "Bench.h"
 #include "FormAbout.h"
-#include "FormSettings.h"
 #include "FilePaths.h"
+#include "FormSettings.h"
 #include "Log.h"
 #include "LogUnit.h"
 #include "Shell.h"
@@ -71,9 +71,10 @@ void TfrmMain::BuildLayout()
     client->setFixedSize(ClientWidth, ClientHeight - StatusBarHeight);
     setCentralWidget(client);
 
-    auto label = [client](int left, int top, int width, int height, const QString &text) {
+    auto label = [client](int left, int top, const QString &text) {
         auto *l = new QLabel(text, client);
-        l->setGeometry(left, top, width, height);
+        l->move(left, top);
+        l->adjustSize();
         return l;
     };
     auto edit = [client](int left, int top, int width, const QString &text) {
@@ -91,20 +92,17 @@ void TfrmMain::BuildLayout()
         return b;
     };
 
-    Label1 = label(8, 11, 49, 13, QStringLiteral("Input text"));
+    Label1 = label(8, 11, QStringLiteral("Input text"));
     edText = edit(64, 8, 265, QStringLiteral("abcdef"));
     btnCompressText = button(460, 8, QStringLiteral("Compress"));
-    Label2 = label(9, 51, 35, 13, QStringLiteral("Hex zip"));
+    Label2 = label(9, 51, QStringLiteral("Hex zip"));
     edTextCompressed = edit(64, 48, 471, QString());
-    lblBytes = label(474, 76, 35, 13, QStringLiteral("[bytes]"));
-    lblBytes->adjustSize();
-    Label3 = label(8, 123, 35, 13, QStringLiteral("Hex zip"));
+    lblBytes = label(474, 76, QStringLiteral("[bytes]"));
+    Label3 = label(8, 123, QStringLiteral("Hex zip"));
     edHex = edit(64, 120, 471, QString());
-    Label4 = label(9, 163, 41, 13, QStringLiteral("Out text"));
+    Label4 = label(9, 163, QStringLiteral("Out text"));
     edUncompressed = edit(64, 160, 265, QString());
     btnUncompress = button(460, 158, QStringLiteral("Uncompress"));
-    for (QLabel *l : {Label1, Label2, Label3, Label4})
-        l->adjustSize();
 
     setTabOrder(edText, btnCompressText);
     setTabOrder(btnCompressText, edTextCompressed);
@@ -126,15 +124,11 @@ void TfrmMain::BuildLayout()
     miHelp = menuBar()->addMenu(QStringLiteral("Help"));
     actShowAbout = miHelp->addAction(QStringLiteral("About"));
 
-    // Every handler runs through RunHandler, which reports what escapes it.
-    auto handle = [this](void (TfrmMain::*handler)()) {
-        return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
-    };
-    connect(actShowLog, &QAction::triggered, this, handle(&TfrmMain::actShowLogExecute));
-    connect(actShowSettings, &QAction::triggered, this, handle(&TfrmMain::actShowSettingsExecute));
-    connect(actShowAbout, &QAction::triggered, this, handle(&TfrmMain::actShowAboutExecute));
-    connect(btnCompressText, &QPushButton::clicked, this, handle(&TfrmMain::btnCompressTextClick));
-    connect(btnUncompress, &QPushButton::clicked, this, handle(&TfrmMain::btnUncompressClick));
+    connect(actShowLog, &QAction::triggered, this, Handler(this, &TfrmMain::actShowLogExecute));
+    connect(actShowSettings, &QAction::triggered, this, Handler(this, &TfrmMain::actShowSettingsExecute));
+    connect(actShowAbout, &QAction::triggered, this, Handler(this, &TfrmMain::actShowAboutExecute));
+    connect(btnCompressText, &QPushButton::clicked, this, Handler(this, &TfrmMain::btnCompressTextClick));
+    connect(btnUncompress, &QPushButton::clicked, this, Handler(this, &TfrmMain::btnUncompressClick));
 
     // The edges cannot be dragged, yet the window manager may maximise the
     // window: a maximum size hint would forbid both, so the window gets only

@@ -42,3 +42,10 @@ void RunHandler(Handler &&handler)
         ShowException(std::current_exception());
     }
 }
+
+// A slot that runs one of a window's event handlers through RunHandler.
+template <class Form>
+auto Handler(Form *form, void (Form::*handler)())
+{
+    return [form, handler] { RunHandler([form, handler] { (form->*handler)(); }); };
+}

@@ -285,6 +285,9 @@ int main(int argc, char *argv[])
              [count](benchmark::State &s) { TickFloor(s, count); });
     pair("CLog::Write to file", Write, WriteFloor);
 
+    // Measured first, before other benchmarks have grown the heap.
+    MillionLines();
+
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -298,7 +301,6 @@ int main(int argc, char *argv[])
         const double ratio = seconds / floor->second;
         std::printf("%-40s %10.2f %8s %s\n", name.c_str(), ratio, "<= 1.5", ratio <= 1.5 ? "" : "MISSED");
     }
-    MillionLines();
     benchmark::Shutdown();
     return 0;
 }

@@ -54,13 +54,9 @@ TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Window)
     tmrUpdate = new QTimer(this);
     tmrUpdate->setInterval(500);
 
-    // Every handler runs through RunHandler, which reports what escapes it.
-    auto handle = [this](void (TfrmLog::*handler)()) {
-        return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
-    };
-    connect(tmrUpdate, &QTimer::timeout, this, handle(&TfrmLog::tmrUpdateTimer));
-    connect(btnClear, &QPushButton::clicked, this, handle(&TfrmLog::btnClearClick));
-    connect(miCopy, &QAction::triggered, this, handle(&TfrmLog::miCopyClick));
+    connect(tmrUpdate, &QTimer::timeout, this, Handler(this, &TfrmLog::tmrUpdateTimer));
+    connect(btnClear, &QPushButton::clicked, this, Handler(this, &TfrmLog::btnClearClick));
+    connect(miCopy, &QAction::triggered, this, Handler(this, &TfrmLog::miCopyClick));
     connect(redMain, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         pmenuRichEdit->popup(redMain->viewport()->mapToGlobal(at));
     });

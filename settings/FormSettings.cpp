@@ -61,16 +61,12 @@ TfrmSettings::TfrmSettings(QWidget *parent)
     }
     setTabOrder(btnApply, btnCancel);
 
-    // Every handler runs through RunHandler, which reports what escapes it.
-    auto handle = [this](void (TfrmSettings::*handler)()) {
-        return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
-    };
     // Clicks and picks only: filling the controls in FormShow is no user's choice.
-    connect(chbAlwaysOnTop, &QCheckBox::clicked, this, handle(&TfrmSettings::chbAlwaysOnTopClick));
-    connect(chbLogToFile, &QCheckBox::clicked, this, handle(&TfrmSettings::chbAlwaysOnTopClick));
-    connect(cmbMaxUiLogLines, &QComboBox::activated, this, handle(&TfrmSettings::cmbMaxUiLogLinesChange));
-    connect(btnApply, &QPushButton::clicked, this, handle(&TfrmSettings::btnApplyClick));
-    connect(btnCancel, &QPushButton::clicked, this, handle(&TfrmSettings::btnCancelClick));
+    connect(chbAlwaysOnTop, &QCheckBox::clicked, this, Handler(this, &TfrmSettings::chbAlwaysOnTopClick));
+    connect(chbLogToFile, &QCheckBox::clicked, this, Handler(this, &TfrmSettings::chbAlwaysOnTopClick));
+    connect(cmbMaxUiLogLines, &QComboBox::activated, this, Handler(this, &TfrmSettings::cmbMaxUiLogLinesChange));
+    connect(btnApply, &QPushButton::clicked, this, Handler(this, &TfrmSettings::btnApplyClick));
+    connect(btnCancel, &QPushButton::clicked, this, Handler(this, &TfrmSettings::btnCancelClick));
 }
 
 TfrmSettings::~TfrmSettings()
