@@ -16,6 +16,23 @@
 
 TfrmLog *frmLog = nullptr;
 
+namespace {
+
+// Suspends a widget's repainting for a scope, however the scope is left.
+class UpdatesSuspended
+{
+public:
+    explicit UpdatesSuspended(QWidget *widget) : widget(widget) { widget->setUpdatesEnabled(false); }
+    ~UpdatesSuspended() { widget->setUpdatesEnabled(true); }
+    UpdatesSuspended(const UpdatesSuspended &) = delete;
+    UpdatesSuspended &operator=(const UpdatesSuspended &) = delete;
+
+private:
+    QWidget *widget;
+};
+
+} // namespace
+
 TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     frmLog = this;
@@ -107,7 +124,7 @@ void TfrmLog::tmrUpdateTimer()
     const int selLength = selection.selectionEnd() - selStart;
     const int firstVisibleLine = redMain->cursorForPosition(QPoint(0, 0)).blockNumber();
 
-    redMain->setUpdatesEnabled(false);
+    const UpdatesSuspended suspended(redMain);
     QTextDocument *document = redMain->document();
     QTextCursor cursor(document);
     cursor.beginEditBlock();
@@ -155,7 +172,6 @@ void TfrmLog::tmrUpdateTimer()
         const QTextBlock top = document->findBlockByNumber(firstVisibleLine);
         redMain->verticalScrollBar()->setValue(top.isValid() ? top.firstLineNumber() : 0);
     }
-    redMain->setUpdatesEnabled(true);
 }
 
 void TfrmLog::btnClearClick()

@@ -28,19 +28,16 @@ def main(executable, out_dir):
         time.sleep(0.3)
         shoot(desktop, program.main, os.path.join(out_dir, "main-window.png"))
 
-        program.menu(MENU_CONFIGURATION)
-        dialog = desktop.window("Settings")
+        dialog = program.menu(MENU_CONFIGURATION, "Settings")
         time.sleep(0.3)
         shoot(desktop, dialog, os.path.join(out_dir, "settings.png"))
         desktop.click(dialog, 296, 232)  # Cancel
 
-        program.menu(MENU_VIEW)
-        log = desktop.window("Korvane Log")
+        log = program.menu(MENU_VIEW, "Korvane Log")
         time.sleep(1.0)
         shoot(desktop, log, os.path.join(out_dir, "log-window.png"))
 
-        program.menu(MENU_HELP)
-        about = desktop.window("About")
+        about = program.menu(MENU_HELP, "About")
         time.sleep(0.3)
         shoot(desktop, about, os.path.join(out_dir, "about.png"))
         desktop.keys("Return")

@@ -162,10 +162,19 @@ class Program:
     def click(self, x, y):
         self.desktop.click(self.main, *self.at(x, y))
 
-    def menu(self, entry_x, item=1):
-        """Opens a drop-down of the menu bar and picks one of its items."""
-        self.desktop.click(self.main, entry_x, 9)
-        self.desktop.click(self.main, entry_x + 10, 18 + 12 + 23 * (item - 1))
+    def menu(self, entry_x, title):
+        """Picks the one item of a drop-down of the menu bar and returns the
+        window it opens; a click that came before the drop-down was up is
+        tried again."""
+        for attempt in range(3):
+            self.desktop.click(self.main, entry_x, 9)
+            time.sleep(0.2 * (attempt + 1))
+            self.desktop.click(self.main, entry_x + 10, 18 + 12)
+            try:
+                return self.desktop.window(title, timeout=3)
+            except AssertionError:
+                self.desktop.keys("Escape")
+        raise AssertionError("the menu did not open " + title)
 
     def edit_text(self, x, y):
         """The text of an edit, read through the real clipboard."""

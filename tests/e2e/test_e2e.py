@@ -112,8 +112,7 @@ class EndToEnd(unittest.TestCase):
     def test_stay_on_top_from_the_settings_dialog_applies_in_place(self):
         program = self.start("[Logging]\nLogToFile=1\n")
         for on_top in (True, False):
-            program.menu(MENU_CONFIGURATION)
-            dialog = self.desktop.window("Settings")
+            dialog = program.menu(MENU_CONFIGURATION, "Settings")
             self.desktop.click(dialog, 30, 12)     # the "General" tab
             self.desktop.click(dialog, 10, 36)     # "Window always on top"
             self.desktop.click(dialog, 214, 232)   # "Apply"
@@ -168,9 +167,8 @@ class EndToEnd(unittest.TestCase):
 
     def test_log_window_shows_the_start_line_and_copies_to_the_clipboard(self):
         program = self.start()
+        log = program.menu(MENU_VIEW, "Korvane Log")
         started = time.monotonic()
-        program.menu(MENU_VIEW)
-        log = self.desktop.window("Korvane Log")
         frame = self.desktop.frame(log)
         self.assertNear((frame[0] + frame[2] / 2, frame[1] + frame[3] / 2), (SCREEN[0] / 2, SCREEN[1] / 2), 16,
                         "first opening centred")
@@ -188,15 +186,13 @@ class EndToEnd(unittest.TestCase):
         moved = self.desktop.frame(log)
         self.desktop.run("wmctrl", "-i", "-c", hex(log), check=True)
         wait_for(lambda: not self.desktop.windows("Korvane Log"), what="the log window to close")
-        program.menu(MENU_VIEW)
-        log = self.desktop.window("Korvane Log")
+        log = program.menu(MENU_VIEW, "Korvane Log")
         self.assertNear(self.desktop.frame(log), moved, 2, "reopened where it was left")
 
     def test_dialogs_open_centred_then_where_they_were_left(self):
         program = self.start()
         for entry, title, close in ((MENU_CONFIGURATION, "Settings", (296, 232)), (MENU_HELP, "About", (148, 192))):
-            program.menu(entry)
-            dialog = self.desktop.window(title)
+            dialog = program.menu(entry, title)
             frame = self.desktop.frame(dialog)
             self.assertNear((frame[0] + frame[2] / 2, frame[1] + frame[3] / 2), (SCREEN[0] / 2, SCREEN[1] / 2),
                             16, title + " centred")
@@ -205,8 +201,7 @@ class EndToEnd(unittest.TestCase):
             moved = self.desktop.frame(dialog)
             self.desktop.click(dialog, *close)
             wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
-            program.menu(entry)
-            dialog = self.desktop.window(title)
+            dialog = program.menu(entry, title)
             self.assertNear(self.desktop.frame(dialog), moved, 2, title + " where it was left")
             self.desktop.click(dialog, *close)
             wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
@@ -220,13 +215,11 @@ class EndToEnd(unittest.TestCase):
         os.chmod(handler, os.stat(handler).st_mode | stat.S_IXUSR)
         program = self.start(path_dir=handler_dir)
 
-        program.menu(MENU_HELP)
-        about = self.desktop.window("About")
+        program.menu(MENU_HELP, "About")
         self.desktop.keys("Return")
         wait_for(lambda: not self.desktop.windows("About"), what="Enter to close the About box")
 
-        program.menu(MENU_HELP)
-        about = self.desktop.window("About")
+        about = program.menu(MENU_HELP, "About")
         self.desktop.click(about, 90, 140)   # the address
         wait_for(lambda: os.path.exists(opened), what="the URL handler to run")
         with open(opened) as file:
