@@ -121,6 +121,64 @@ TEST_F(MainWindow, LongPastedTextIsNotCut)
     EXPECT_EQ(boxes[0].text, "Error uncompressing!");
 }
 
+namespace {
+
+QString ListingOf(const QByteArray &bytes)
+{
+    QString listing;
+    for (char byte : bytes)
+        listing += QString::asprintf("%02X, ", static_cast<unsigned char>(byte));
+    return listing;
+}
+
+QByteArray Stream(const QByteArray &data)
+{
+    // qCompress puts a 4-byte length in front of the zlib stream.
+    return qCompress(data).mid(4);
+}
+
+} // namespace
+
+TEST_F(MainWindow, ListingsThroughTheWindow)
+{
+    const QByteArray hello = Stream("Hello, bench");
+    QByteArray damagedCheck = hello, damagedHeader = hello;
+    damagedCheck[damagedCheck.size() - 1] = char(damagedCheck.back() ^ 0x55);
+    damagedHeader[0] = char(damagedHeader[0] ^ 0x55);
+    const QByteArray exact(1024, 'x');
+    struct Case
+    {
+        const char *name;
+        QString listing;
+        QString text;    // shown on success
+        QString message; // or the failure shown
+    };
+    const Case cases[] = {
+        {"zero byte cuts the text", ListingOf(Stream(QByteArray("ab\0cd", 5))), "ab", ""},
+        {"exactly 1024 bytes shown whole", ListingOf(Stream(exact)), QString::fromLatin1(exact), ""},
+        {"more than 1024 bytes", ListingOf(Stream(QByteArray(1025, 'x'))), "", "Error uncompressing!"},
+        {"trailing bytes ignored", ListingOf(hello) + "DE AD BE EF", "Hello, bench", ""},
+        {"truncated stream", ListingOf(hello.left(hello.size() - 3)), "", "Error uncompressing!"},
+        {"damaged check value", ListingOf(damagedCheck), "", "Error uncompressing!"},
+        {"damaged header", ListingOf(damagedHeader), "", "Error uncompressing!"},
+        {"stream that spins other inflaters", "08 1D 05 07 00 F8 FF 08 1D 04 07 00 F8 FF 00 00 00 00", "",
+         "Error uncompressing!"},
+    };
+    for (const Case &c : cases) {
+        window->edUncompressed->setText(QStringLiteral("kept"));
+        window->edHex->setText(c.listing);
+        const auto boxes = Click(window->btnUncompress);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(boxes.empty()) << c.name;
+            EXPECT_EQ(window->edUncompressed->text(), c.text) << c.name;
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << c.name;
+            EXPECT_EQ(boxes[0].text, c.message) << c.name;
+            EXPECT_EQ(window->edUncompressed->text(), "kept") << c.name;
+        }
+    }
+}
+
 TEST_F(MainWindow, UncompressFailuresLeaveTheOutputAlone)
 {
     window->edUncompressed->setText(QStringLiteral("kept"));

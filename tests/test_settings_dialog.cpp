@@ -93,6 +93,7 @@ TEST_F(SettingsDialog, ListShowsTheFirstCapacityAtLeastAsLarge)
 TEST_F(SettingsDialog, CancelAndTheCloseBoxChangeNothing)
 {
     const Settings before = frmMain->appSettings;
+    frmLog->maxUiLogLines = 7; // applied again from the record after each closing
     Open([](TfrmSettings *dialog) {
         Toggle(dialog->chbLogToFile);
         Pick(dialog->cmbMaxUiLogLines, QStringLiteral("5000"));
