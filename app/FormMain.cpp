@@ -1,6 +1,6 @@
 #include "FormMain.h"
 
-#include "Bench.h"
+#include "HexListing.h"
 #include "FormAbout.h"
 #include "FilePaths.h"
 #include "FormSettings.h"

@@ -1,7 +1,7 @@
 // Any text in the hex-listing edit: no crash, no hang, nothing stored past
 // the 1024-byte buffers, and a result only when zlib says Z_OK.
 
-#include "Bench.h"
+#include "HexListing.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const UncompressResult result = UncompressListing(listing, text);
     if (result != UncompressResult::Ok && text != "unchanged")
         __builtin_trap();
-    if (result == UncompressResult::Ok && (text.size() > BenchBufferSize || text.find('\0') != std::string::npos))
+    if (result == UncompressResult::Ok && (text.size() > ZlibBufferSize || text.find('\0') != std::string::npos))
         __builtin_trap();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "HexDigit.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -58,17 +60,6 @@ std::optional<std::string_view> KeyName(std::string_view line)
     if (equals == std::string_view::npos)
         return std::nullopt;
     return Trimmed(line.substr(0, equals));
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -216,7 +207,7 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text)
         std::uint32_t pattern = 0;
         int significant = 0;
         for (char c : text) {
-            const int digit = HexValue(c);
+            const int digit = HexDigitValue(c);
             if (digit < 0)
                 return std::nullopt;
             if (significant > 0 || digit != 0)

@@ -1,20 +1,11 @@
-#include "Bench.h"
+#include "HexListing.h"
+
+#include "HexDigit.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::string HexListing(const unsigned char *data, std::size_t length)
 {
@@ -31,7 +22,7 @@ std::string HexListing(const unsigned char *data, std::size_t length)
 
 bool CompressToListing(std::string_view text, std::string &listing, std::size_t &length)
 {
-    BenchBuffer compressed;
+    ZlibBuffer compressed;
     uLongf compressedLength = compressed.size();
     // zlib's own result codes are not told apart: only Z_OK is success.
     if (compress(compressed.data(), &compressedLength,
@@ -42,7 +33,7 @@ bool CompressToListing(std::string_view text, std::string &listing, std::size_t 
     return true;
 }
 
-std::size_t DecodeHexListing(std::string_view listing, BenchBuffer &decoded)
+std::size_t DecodeHexListing(std::string_view listing, ZlibBuffer &decoded)
 {
     std::size_t digits = 0;
     for (char c : listing) {
@@ -59,7 +50,7 @@ std::size_t DecodeHexListing(std::string_view listing, BenchBuffer &decoded)
 
 UncompressResult UncompressListing(std::string_view listing, std::string &text)
 {
-    BenchBuffer decoded{};
+    ZlibBuffer decoded{};
     const std::size_t digits = DecodeHexListing(listing, decoded);
     if (digits % 2 != 0)
         return UncompressResult::Uneven;
@@ -67,7 +58,7 @@ UncompressResult UncompressListing(std::string_view listing, std::string &text)
     const std::size_t sourceLength = std::min(digits / 2, decoded.size());
     // Only the bytes that inflate writes are read back, so this buffer needs
     // no clearing.
-    BenchBuffer inflated;
+    ZlibBuffer inflated;
     uLongf inflatedLength = inflated.size();
     if (uncompress(inflated.data(), &inflatedLength, decoded.data(), sourceLength) != Z_OK)
         return UncompressResult::Failed;

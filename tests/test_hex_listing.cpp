@@ -1,4 +1,5 @@
-#include "Bench.h"
+#include "HexListing.h"
+#include "HexDigit.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -84,7 +85,7 @@ TEST(Compress, ResultLongerThanTheBufferFailsAndChangesNothing)
 TEST(DecodeHexListing, DigitsPairAcrossAnySeparator)
 {
     for (const char *listing : {"1F A0", "1FA0", "1f, a0, ", "1 F A 0", "1\nF-A\t0"}) {
-        BenchBuffer decoded{};
+        ZlibBuffer decoded{};
         EXPECT_EQ(DecodeHexListing(listing, decoded), 4u) << listing;
         EXPECT_EQ(decoded[0], 0x1F) << listing;
         EXPECT_EQ(decoded[1], 0xA0) << listing;
@@ -94,7 +95,7 @@ TEST(DecodeHexListing, DigitsPairAcrossAnySeparator)
 
 TEST(DecodeHexListing, StoresNoMoreThanTheBuffer)
 {
-    BenchBuffer decoded{};
+    ZlibBuffer decoded{};
     EXPECT_EQ(DecodeHexListing(std::string(5000, 'F'), decoded), 5000u);
     for (unsigned char byte : decoded)
         ASSERT_EQ(byte, 0xFF);

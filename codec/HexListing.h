@@ -8,10 +8,7 @@
 #include <string>
 #include <string_view>
 
-constexpr std::size_t BenchBufferSize = 1024;
-
-// '0'-'9', 'A'-'F' and 'a'-'f' give 0 to 15; every other character gives -1.
-int HexDigitValue(char c);
+constexpr std::size_t ZlibBufferSize = 1024;
 
 // Each byte as "%02X, ": two upper-case digits, a comma and a blank.
 std::string HexListing(const unsigned char *data, std::size_t length);
@@ -21,12 +18,12 @@ std::string HexListing(const unsigned char *data, std::size_t length);
 // or memory runs out); listing and length are then left alone.
 bool CompressToListing(std::string_view text, std::string &listing, std::size_t &length);
 
-using BenchBuffer = std::array<unsigned char, BenchBufferSize>;
+using ZlibBuffer = std::array<unsigned char, ZlibBufferSize>;
 
 // Pairs the hex digits of listing into decoded, which must start all zero;
 // every other character is skipped and does not end a pair. Only the first
 // 2048 digits are stored. Returns the number of digits seen.
-std::size_t DecodeHexListing(std::string_view listing, BenchBuffer &decoded);
+std::size_t DecodeHexListing(std::string_view listing, ZlibBuffer &decoded);
 
 enum class UncompressResult {
     Ok,
