@@ -1,6 +1,13 @@
 #include "FileVersion.h"
 
-#include <QFile>
+#include "NativePath.h"
+#include "RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <limits>
 
 #include <elf.h>
 
@@ -118,12 +125,19 @@ std::string FormatFileVersion(const FileVersion &version)
 
 QString GetFileVersionString(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray path = EncodePath(fileName);
+    const int fd = path.isEmpty() ? -1 : OpenRegularFile(path.constData(), O_RDONLY);
+    struct stat status;
+    if (fd < 0 || fstat(fd, &status) != 0) {
+        if (fd >= 0)
+            close(fd);
         return QString();
-    const ReadAt read = [&file](std::uint64_t offset, std::size_t length, void *out) {
-        return file.seek(qint64(offset)) && file.read(static_cast<char *>(out), qint64(length)) == qint64(length);
+    }
+    const ReadAt read = [fd](std::uint64_t offset, std::size_t length, void *out) {
+        return offset <= std::uint64_t(std::numeric_limits<off_t>::max())
+               && pread(fd, out, length, off_t(offset)) == ssize_t(length);
     };
-    const std::optional<FileVersion> version = ReadVersionNote(read, std::uint64_t(file.size()));
+    const std::optional<FileVersion> version = ReadVersionNote(read, std::uint64_t(status.st_size));
+    close(fd);
     return version ? QString::fromStdString(FormatFileVersion(*version)) : QString();
 }

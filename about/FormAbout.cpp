@@ -1,6 +1,5 @@
 #include "FormAbout.h"
 
-#include "AppTitle.h"
 #include "BuildInfo.h"
 #include "FileVersion.h"
 #include "Shell.h"
@@ -41,7 +40,7 @@ TfrmAbout::TfrmAbout(const QString &exeName, QWidget *parent)
         l->adjustSize();
         return l;
     };
-    ProductName = label(88, 8, QString::fromStdString(ApplicationTitle(exeName.toStdString())));
+    ProductName = label(88, 8, AppTitle(exeName));
     QFont bold = ProductName->font();
     bold.setBold(true);
     ProductName->setFont(bold);

@@ -6,11 +6,11 @@
 #include "FormSettings.h"
 #include "Log.h"
 #include "LogUnit.h"
+#include "NativePath.h"
 #include "Shell.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,7 +162,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 void TfrmMain::FormCreate()
 {
-    appSettings.Read(ChangeFileExt(exeName, QStringLiteral(".ini")));
+    appSettings.Read(FileBeside(QStringLiteral(".ini")));
     // The border is fixed, so the stored size is not applied; it only bounds
     // the position while reading. The position is that of the outer frame.
     move(appSettings.AppPositionX, appSettings.AppPositionY);
@@ -183,7 +183,7 @@ bool TfrmMain::FormCloseQuery()
         appSettings.AppPositionY = frame.top();
         appSettings.AppPositionX = frame.left();
     }
-    appSettings.Write(ChangeFileExt(exeName, QStringLiteral(".ini")));
+    appSettings.Write(FileBeside(QStringLiteral(".ini")));
     return true;
 }
 
@@ -219,8 +219,15 @@ void TfrmMain::FormDestroy()
 
 void TfrmMain::SetLogFile()
 {
-    const QString path = appSettings.LogToFile ? ChangeFileExt(exeName, QStringLiteral(".log")) : QString();
-    CLog::Instance()->SetFile(QFile::encodeName(path).toStdString());
+    const QString path = appSettings.LogToFile ? FileBeside(QStringLiteral(".log")) : QString();
+    CLog::Instance()->SetFile(EncodePath(path).toStdString());
+}
+
+QString TfrmMain::FileBeside(const QString &ext) const
+{
+    // Without the executable's own path there is no file at all: never one
+    // in the current directory.
+    return exeName.isEmpty() ? QString() : ChangeFileExt(exeName, ext);
 }
 
 void TfrmMain::actShowAboutExecute()

@@ -71,6 +71,9 @@ private:
     void BuildLayout();
     void SetStayOnTop(bool onTop);
     void SetLogFile();
+    // The file beside the executable with the extension ext; empty when the
+    // executable's path is unknown.
+    QString FileBeside(const QString &ext) const;
 
     const QString exeName;
     QSize designedSize;

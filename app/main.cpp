@@ -1,4 +1,5 @@
 #include "FormMain.h"
+#include "NativePath.h"
 #include "Shell.h"
 #include "Windows.h"
 
@@ -11,7 +12,7 @@ int main(int argc, char *argv[])
     ApplicationWindows windows;
     // Whatever escapes start-up or the event loop is reported; the exit code stays 0.
     RunHandler([&windows] {
-        windows.Create(QCoreApplication::applicationFilePath());
+        windows.Create(ExecutablePath());
         frmMain->show();
         QApplication::exec();
     });

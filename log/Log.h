@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 
 constexpr std::size_t LogLineBufferSize = 1024;
@@ -22,19 +23,37 @@ constexpr std::size_t MaxLogMessageLength = LogLineBufferSize - LogPrefixLength 
 std::size_t FormatLogLine(char (&buffer)[LogLineBufferSize], std::chrono::system_clock::time_point when,
                           const char *format, va_list args) __attribute__((format(printf, 3, 0)));
 
+// A sink for finished lines that may be bound on one thread while lines
+// arrive on others: assigning it and calling it take the same lock.
+class LogSink
+{
+public:
+    using Function = std::function<void(const char *line)>;
+
+    LogSink &operator=(Function function);
+    explicit operator bool() const;
+    // Calls the bound function, if any, with line.
+    void operator()(const char *line) const;
+
+private:
+    mutable std::mutex mutex;
+    Function function;
+};
+
 class CLog : public CSingleton<CLog>
 {
 public:
     // Receives each finished line, NUL-terminated and ending in "\n"; the text
     // is valid only during the call. Called on the thread that wrote the line.
-    std::function<void(const char *line)> OnLog;
+    LogSink OnLog;
 
     // Sets the log file; an empty path writes none. Tries the file at once
-    // (creating it when missing): 0 when it opens, -1 otherwise. The path
-    // stays set either way, and each line tries it again.
+    // (creating it when missing): 0 when it opens as a regular file, -1
+    // otherwise. The path stays set either way, and each line tries it again.
     int SetFile(std::string path);
 
-    // printf-style; may be called from any thread.
+    // printf-style; may be called from any thread. Each line reaches the file
+    // in one append, whole or not at all.
     void Write(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
     ~CLog() override = default;
@@ -43,5 +62,8 @@ private:
     friend class CSingleton<CLog>;
     CLog() = default;
 
+    void AppendToFile(const char *line, std::size_t length);
+
+    std::mutex fileMutex; // guards fileName and the appends
     std::string fileName;
 };

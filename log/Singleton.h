@@ -1,20 +1,33 @@
 #pragma once
 
-#include <memory>
+#include <atomic>
+#include <mutex>
 
-// At most one T at a time, made on first use and ended by Destroy().
+// At most one T at a time, made on first use (from any thread) and ended by
+// Destroy(). Whoever calls Destroy() must know that no other thread still
+// uses the instance.
 template <class T>
 class CSingleton
 {
 public:
     static T *Instance()
     {
-        if (!instance)
-            instance.reset(new T);
-        return instance.get();
+        if (T *existing = instance.load(std::memory_order_acquire))
+            return existing;
+        const std::lock_guard<std::mutex> lock(creation);
+        T *existing = instance.load(std::memory_order_relaxed);
+        if (!existing) {
+            existing = new T;
+            instance.store(existing, std::memory_order_release);
+        }
+        return existing;
     }
 
-    static void Destroy() { instance.reset(); }
+    static void Destroy()
+    {
+        const std::lock_guard<std::mutex> lock(creation);
+        delete instance.exchange(nullptr, std::memory_order_acq_rel);
+    }
 
     CSingleton(const CSingleton &) = delete;
     CSingleton &operator=(const CSingleton &) = delete;
@@ -24,5 +37,6 @@ protected:
     virtual ~CSingleton() = default;
 
 private:
-    static inline std::unique_ptr<T> instance;
+    static inline std::atomic<T *> instance{nullptr};
+    static inline std::mutex creation;
 };

@@ -2,11 +2,19 @@
 
 #include "HexDigit.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "NativePath.h"
+#include "RegularFile.h"
 
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,53 +70,169 @@ std::optional<std::string_view> KeyName(std::string_view line)
     return Trimmed(line.substr(0, equals));
 }
 
+// Reads at most limit bytes of fd into content. False on a read error.
+bool ReadUpTo(int fd, qint64 limit, std::string &content)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+        return false;
+    // The size is a hint: a file may grow or shrink while it is read.
+    content.resize(std::size_t(std::clamp<qint64>(status.st_size, 0, limit)));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == content.size()) {
+            if (qint64(filled) >= limit)
+                break;
+            content.resize(std::size_t(std::min<qint64>(limit, qint64(filled) + 4096)));
+        }
+        const ssize_t n = read(fd, content.data() + filled, content.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        filled += std::size_t(n);
+    }
+    content.resize(filled);
+    return true;
+}
+
+// Writes content over the file's own bytes, for a file whose identity a
+// replacement would change. Guaranteed: on success the file holds content,
+// synced; when a write fails (a full disk) the old bytes are written back,
+// which fit in the space the file already had. Only a crash during the write
+// can leave the file part old, part new.
+bool WriteInPlace(const std::string &path, const std::string &content)
+{
+    const int fd = OpenRegularFile(path.c_str(), O_RDWR);
+    if (fd < 0)
+        return false;
+    std::string old;
+    bool done = ReadUpTo(fd, MaxIniFileSize + 1, old) && qint64(old.size()) <= MaxIniFileSize;
+    if (done) {
+        done = lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, content.data(), content.size())
+               && ftruncate(fd, off_t(content.size())) == 0 && fsync(fd) == 0;
+        if (!done && lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, old.data(), old.size()))
+            (void)(ftruncate(fd, off_t(old.size())) == 0 && fsync(fd) == 0);
+    }
+    return close(fd) == 0 && done;
+}
+
+mode_t CurrentUmask()
+{
+    // umask() can only be read by setting it, which would race with other
+    // threads that create files; the kernel also reports it here.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+        }
+    }
+    return 022;
+}
+
+// Replaces the file at path (missing when old is null) by a temporary file in
+// the same folder holding content, renamed over it only after every byte is
+// written and synced, so that the file ends either as it was or wholly new.
+// Owner, group and permissions are kept; where the owner cannot be restored
+// the content is written in place instead.
+bool ReplaceFile(const std::string &path, const std::string &content, const struct stat *old)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary = folder + '.' + name + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    auto fail = [&temporary, fd] {
+        close(fd);
+        unlink(temporary.c_str());
+        return false;
+    };
+
+    if (old && (old->st_uid != geteuid() || old->st_gid != getegid())
+        && fchown(fd, old->st_uid, old->st_gid) != 0) {
+        fail();
+        return WriteInPlace(path, content);
+    }
+    if (fchmod(fd, old ? old->st_mode & 07777 : 0666 & ~CurrentUmask()) != 0)
+        return fail();
+    if (!WriteAll(fd, content.data(), content.size()) || fsync(fd) != 0)
+        return fail();
+    if (close(fd) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
 } // namespace
 
-IniFile::IniFile(std::string_view content)
+IniFile::IniFile(std::string text) : content(std::move(text))
 {
-    while (!content.empty()) {
-        const auto newline = content.find('\n');
-        Line line;
-        if (newline == std::string_view::npos) {
-            line.text = std::string(content);
-            content = {};
-        } else {
-            line.text = std::string(content.substr(0, newline));
-            line.end = "\n";
-            content.remove_prefix(newline + 1);
-            if (!line.text.empty() && line.text.back() == '\r') {
-                line.text.pop_back();
-                line.end = "\r\n";
-            }
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bodyStart = 3;
+}
+
+IniFile::Line IniFile::LineAt(std::size_t begin) const
+{
+    const auto newline = content.find('\n', begin);
+    if (newline == std::string::npos)
+        return {begin, content.size(), content.size()};
+    const bool crlf = newline > begin && content[newline - 1] == '\r';
+    return {begin, crlf ? newline - 1 : newline, newline + 1};
+}
+
+std::string_view IniFile::Text(const Line &line) const
+{
+    return std::string_view(content).substr(line.begin, line.textEnd - line.begin);
+}
+
+std::size_t IniFile::NextHeader(std::size_t from) const
+{
+    // Only a '[' with nothing but blanks before it on its line can open a
+    // header, so the search jumps from one '[' to the next.
+    for (auto open = content.find('[', from); open != std::string::npos; open = content.find('[', open + 1)) {
+        std::size_t begin = open;
+        while (begin > from && IsBlank(content[begin - 1]))
+            --begin;
+        if (begin == bodyStart || (begin > 0 && content[begin - 1] == '\n')) {
+            if (HeaderName(Text(LineAt(begin))))
+                return begin;
         }
-        lines.push_back(std::move(line));
     }
+    return content.size();
 }
 
-std::string IniFile::Content() const
+std::optional<IniFile::Line> IniFile::FindSection(std::string_view name) const
 {
-    std::string content;
-    for (const Line &line : lines)
-        content += line.text + line.end;
-    return content;
-}
-
-std::optional<std::size_t> IniFile::FindSection(std::string_view name) const
-{
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto header = HeaderName(lines[i].text);
-        if (header && SameName(*header, name))
-            return i;
+    for (std::size_t at = NextHeader(bodyStart); at < content.size();) {
+        const Line line = LineAt(at);
+        if (SameName(*HeaderName(Text(line)), name))
+            return line;
+        at = NextHeader(line.end);
     }
     return std::nullopt;
 }
 
-std::string IniFile::LineEnd() const
+std::string_view IniFile::LineEnd() const
 {
-    for (const Line &line : lines)
-        if (!line.end.empty())
-            return line.end;
-    return "\n";
+    const auto newline = content.find('\n', bodyStart);
+    if (newline == std::string::npos)
+        return "\n";
+    return newline > bodyStart && content[newline - 1] == '\r' ? "\r\n" : "\n";
 }
 
 std::optional<std::string> IniFile::ReadString(std::string_view section, std::string_view key) const
@@ -116,12 +240,15 @@ std::optional<std::string> IniFile::ReadString(std::string_view section, std::st
     const auto header = FindSection(section);
     if (!header)
         return std::nullopt;
-    for (std::size_t i = *header + 1; i < lines.size() && !HeaderName(lines[i].text); ++i) {
-        const auto name = KeyName(lines[i].text);
+    const std::size_t sectionEnd = NextHeader(header->end);
+    for (std::size_t at = header->end; at < sectionEnd;) {
+        const Line line = LineAt(at);
+        at = line.end;
+        const std::string_view text = Text(line);
+        const auto name = KeyName(text);
         if (!name || !SameName(*name, key))
             continue;
-        const std::string &text = lines[i].text;
-        std::string_view value = Trimmed(std::string_view(text).substr(text.find('=') + 1));
+        std::string_view value = Trimmed(text.substr(text.find('=') + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         return std::string(value.substr(0, MaxValueLength));
@@ -131,32 +258,34 @@ std::optional<std::string> IniFile::ReadString(std::string_view section, std::st
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::string keyLine = std::string(key) + '=' + std::string(value);
-    const std::string end = LineEnd();
-    auto insertAt = [this, &end](std::size_t index, std::string text) {
-        if (index > 0 && lines[index - 1].end.empty())
-            lines[index - 1].end = end;
-        lines.insert(lines.begin() + std::ptrdiff_t(index), Line{std::move(text), end});
+    const std::string end(LineEnd());
+    const std::string keyLine = std::string(key) + '=' + std::string(value);
+    // New lines go in whole; a last line without a line end receives one first.
+    auto insertAt = [this, &end](std::size_t at, const std::string &lines) {
+        const bool unended = at > bodyStart && content[at - 1] != '\n';
+        content.insert(at, unended ? end + lines : lines);
     };
 
     const auto header = FindSection(section);
     if (!header) {
-        insertAt(lines.size(), '[' + std::string(section) + ']');
-        insertAt(lines.size(), std::move(keyLine));
+        insertAt(content.size(), '[' + std::string(section) + ']' + end + keyLine + end);
         return;
     }
-    std::size_t after = *header + 1;
-    for (std::size_t i = *header + 1; i < lines.size() && !HeaderName(lines[i].text); ++i) {
-        const auto name = KeyName(lines[i].text);
+    const std::size_t sectionEnd = NextHeader(header->end);
+    std::size_t after = header->end;
+    for (std::size_t at = header->end; at < sectionEnd;) {
+        const Line line = LineAt(at);
+        at = line.end;
+        const auto name = KeyName(Text(line));
         if (!name)
             continue;
         if (SameName(*name, key)) {
-            lines[i].text = std::move(keyLine);
+            content.replace(line.begin, line.textEnd - line.begin, keyLine);
             return;
         }
-        after = i + 1;
+        after = line.end;
     }
-    insertAt(after, std::move(keyLine));
+    insertAt(after, keyLine + end);
 }
 
 std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const
@@ -237,36 +366,48 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text)
 
 std::optional<IniFile> LoadIniFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return IniFile();
-    if (QFileInfo(path).isDir() || file.size() > MaxIniFileSize || !file.open(QIODevice::ReadOnly))
+    const QByteArray native = EncodePath(path);
+    if (native.isEmpty())
         return std::nullopt;
-    const QByteArray content = file.read(MaxIniFileSize + 1);
-    if (content.size() > MaxIniFileSize || file.error() != QFileDevice::NoError)
+    const int fd = OpenRegularFile(native.constData(), O_RDONLY);
+    if (fd < 0) // a missing file, or a link to one, reads as empty
+        return errno == ENOENT ? std::optional<IniFile>(IniFile()) : std::nullopt;
+    std::string content;
+    const bool read = ReadUpTo(fd, MaxIniFileSize + 1, content);
+    close(fd);
+    if (!read || qint64(content.size()) > MaxIniFileSize)
         return std::nullopt;
-    return IniFile(std::string_view(content.constData(), std::size_t(content.size())));
+    return IniFile(std::move(content));
 }
 
 bool SaveIniFile(const QString &path, const IniFile &ini)
 {
-    // The replacement below would go through a read-only file's protection,
-    // and root may write any file: a file without write permission for anyone
-    // is read-only by intent.
-    struct stat existing;
-    const QByteArray nativePath = QFile::encodeName(path);
-    if (stat(nativePath.constData(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode) || (existing.st_mode & 0222) == 0 || !QFileInfo(path).isWritable())
-            return false;
-    }
+    const std::string &content = ini.Content();
+    if (qint64(content.size()) > MaxIniFileSize)
+        return false;
+    const QByteArray native = EncodePath(path);
+    if (native.isEmpty())
+        return false;
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const std::string content = ini.Content();
-    if (file.write(content.data(), qint64(content.size())) != qint64(content.size())) {
-        file.cancelWriting();
-        return false;
+    // A symbolic link is followed to its target, which must be a regular file;
+    // a dangling link or a loop is left alone.
+    std::string target = native.toStdString();
+    struct stat status;
+    if (lstat(target.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        char resolved[PATH_MAX];
+        if (!realpath(target.c_str(), resolved))
+            return false;
+        target = resolved;
     }
-    return file.commit();
+    if (stat(target.c_str(), &status) != 0)
+        return errno == ENOENT && ReplaceFile(target, content, nullptr);
+    // Root may write any file, and the replacement would go through a
+    // read-only file's protection: without write permission for anyone a
+    // file is read-only by intent.
+    if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0)
+        return false;
+    // A replacement would split a hard link from the file's other names.
+    if (status.st_nlink > 1)
+        return WriteInPlace(target, content);
+    return ReplaceFile(target, content, &status);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// An INI file held in memory as its lines, the way the program's settings
+// An INI file held in memory as its bytes, the way the program's settings
 // file is read and written. Section and key names match without regard to
 // case. Writing a key changes only that key's line, or adds one line (and a
 // header for a new section); every other byte of the file stays as it was.
+// A leading UTF-8 byte-order mark belongs to no line and is kept.
 
 #include <QString>
 
@@ -11,13 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class IniFile
 {
 public:
     IniFile() = default;
-    explicit IniFile(std::string_view content);
+    explicit IniFile(std::string content);
 
     // The value of key in the first section of that name: trimmed of blanks
     // and tabs, one pair of outer quotes removed, at most 2047 characters.
@@ -31,20 +31,28 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
-    std::string Content() const;
+    const std::string &Content() const { return content; }
 
 private:
+    // One line: its text [begin, textEnd) without the line end, which runs
+    // to end ("\n", "\r\n", or nothing for a last line without one).
     struct Line
     {
-        std::string text; // without its line end
-        std::string end;  // "\n", "\r\n", or empty for a last line without one
+        std::size_t begin;
+        std::size_t textEnd;
+        std::size_t end;
     };
 
-    // Index of the header line of the first section called name.
-    std::optional<std::size_t> FindSection(std::string_view name) const;
-    std::string LineEnd() const;
+    Line LineAt(std::size_t begin) const;
+    std::string_view Text(const Line &line) const;
+    // The header line of the first section called name.
+    std::optional<Line> FindSection(std::string_view name) const;
+    // Start of the first header line at or after from; the size when none.
+    std::size_t NextHeader(std::size_t from) const;
+    std::string_view LineEnd() const;
 
-    std::vector<Line> lines;
+    std::string content;
+    std::size_t bodyStart = 0; // past the byte-order mark
 };
 
 // An integer as the settings file holds it: optional blanks and sign, then
@@ -56,11 +64,13 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text);
 // Files larger than this are not taken for settings files.
 constexpr qint64 MaxIniFileSize = 16 * 1024 * 1024;
 
-// Reads the file at path. A missing file gives an empty IniFile; a file that
-// cannot be read, a directory or a file above MaxIniFileSize gives nothing.
+// Reads the file at path. A missing file gives an empty IniFile; an empty
+// path, a file that cannot be read, anything but a regular file (after
+// symbolic links) or a file above MaxIniFileSize gives nothing.
 std::optional<IniFile> LoadIniFile(const QString &path);
 
-// Replaces the file at path with ini's content through a temporary file in
-// the same folder, so that it ends either as it was or wholly new, keeping its
-// permissions. A file that nobody may write is left alone. Returns success.
+// Writes ini's content to the file at path (to a symbolic link's target),
+// which must be a regular file or missing; see IniFile.cpp for how the old
+// content is kept when anything fails. A file that nobody may write, and
+// content that LoadIniFile would refuse, are not written. Returns success.
 bool SaveIniFile(const QString &path, const IniFile &ini);

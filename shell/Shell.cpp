@@ -1,8 +1,8 @@
 #include "Shell.h"
 
 #include "AppTitle.h"
+#include "NativePath.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -23,8 +23,13 @@ void ShowCentredBox(QMessageBox::Icon icon, const QString &text)
 
 QString AppTitle()
 {
-    return QString::fromStdString(
-        ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+    return AppTitle(ExecutablePath());
+}
+
+QString AppTitle(const QString &exePath)
+{
+    // The rule works on the name's bytes; what is not UTF-8 shows as U+FFFD.
+    return QString::fromStdString(ApplicationTitle(EncodePath(exePath).toStdString()));
 }
 
 void CentreOnFirstShow(QWidget *window, bool &shownBefore)

@@ -17,8 +17,10 @@ public:
     explicit Exception(const std::string &message) : std::runtime_error(message) {}
 };
 
-// The title of the running executable (see ApplicationTitle).
+// The title of the running executable, and of the one at exePath (see
+// ApplicationTitle).
 QString AppTitle();
+QString AppTitle(const QString &exePath);
 
 // Modal box with one text, one OK button and no icon, centred on the screen.
 void ShowMessage(const QString &text);

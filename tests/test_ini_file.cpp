@@ -77,6 +77,15 @@ TEST(IniFileRead, NamesValuesAndSections)
     EXPECT_EQ(ini.ReadString("frmMain", "top"), std::nullopt);
 }
 
+TEST(IniFileRead, ByteOrderMarkIsNoPartOfTheFirstHeader)
+{
+    const IniFile ini("\xEF\xBB\xBF[frmMain]\r\nAppWidth=400\r\n[Logging]\r\nLogToFile=1\r\n");
+    EXPECT_EQ(ini.ReadInteger("frmMain", "AppWidth", 0), 400);
+    EXPECT_TRUE(ini.ReadBool("Logging", "LogToFile", false));
+    // Only at the very start is it a byte-order mark.
+    EXPECT_EQ(IniFile("\n\xEF\xBB\xBF[s]\nk=1\n").ReadString("s", "k"), std::nullopt);
+}
+
 TEST(IniFileRead, LongValuesAreCut)
 {
     const IniFile ini("[s]\nk=" + std::string(3000, '7') + "\n");
@@ -121,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniFileWrite, testing::Values(
     WriteCase{"ReplaceKeepsCrLf", "[s]\r\nk=1\r\nz=2\n", "s", "k", "3", "[s]\r\nk=3\r\nz=2\n"},
     WriteCase{"OnlyFirstSectionOfAName", "[s]\na=1\n[t]\n[S]\nk=old\n", "s", "k", "new",
               "[s]\na=1\nk=new\n[t]\n[S]\nk=old\n"},
+    WriteCase{"ByteOrderMarkKeptBeforeTheFirstSection", "\xEF\xBB\xBF[frmMain]\r\nA=1\r\n", "frmMain", "B", "2",
+              "\xEF\xBB\xBF[frmMain]\r\nA=1\r\nB=2\r\n"},
+    WriteCase{"ByteOrderMarkAloneStaysFirst", "\xEF\xBB\xBF", "frmMain", "A", "1", "\xEF\xBB\xBF[frmMain]\nA=1\n"},
     WriteCase{"BinaryBytesKept", "\x01\xFF\0junk\n[s]\nk=1\n"s, "s", "k", "2",
               "\x01\xFF\0junk\n[s]\nk=2\n"s}),
     [](const testing::TestParamInfo<WriteCase> &info) { return info.param.name; });

@@ -6,9 +6,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -147,9 +154,10 @@ TEST_F(Logger, LinesAreAppendedAcrossRuns)
 TEST_F(Logger, FilesThatCannotBeWrittenAreSkippedSilently)
 {
     const std::string missingFolder = Path("later/korvane.log");
+    // A device is no log file either, even one that takes writes.
     for (const std::string &path : {missingFolder, QFile::encodeName(dir.path()).toStdString(), std::string("/dev/full")}) {
         received.clear();
-        EXPECT_EQ(log->SetFile(path), path == "/dev/full" ? 0 : -1) << path;
+        EXPECT_EQ(log->SetFile(path), -1) << path;
         log->Write("one");
         log->Write("two");
         EXPECT_EQ(received.size(), 2u) << path;
@@ -212,4 +220,109 @@ TEST_F(Logger, ManyThreadsWriteAtOnce)
     EXPECT_EQ(count, std::size_t(Threads * Lines));
     const std::string content = ReadFile(QString::fromStdString(path));
     EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), Threads * Lines);
+}
+
+TEST_F(Logger, OnlyRegularFilesAreLogFilesAndNothingWaits)
+{
+    // Each odd thing in the log file's place is left as it is; the lines
+    // still reach the sink, and no open waits for a FIFO's other end.
+    const std::string path = Path("korvane.log");
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::vector<std::pair<const char *, std::function<bool()>>> kinds = {
+        {"fifo", [&] { return mkfifo(path.c_str(), 0644) == 0; }},
+        {"dangling link", [&] { return symlink((folder + "/nowhere/x.log").c_str(), path.c_str()) == 0; }},
+        {"link loop", [&] { return symlink(path.c_str(), path.c_str()) == 0; }},
+        {"link to a device", [&] {
+             const std::string device = folder + "/null-device";
+             return mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
+                    && symlink(device.c_str(), path.c_str()) == 0;
+         }},
+    };
+    for (const auto &[name, make] : kinds) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        if (!make()) {
+            EXPECT_STRNE(name, "fifo");
+            continue; // mknod needs root
+        }
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        received.clear();
+        const auto start = steady_clock::now();
+        EXPECT_EQ(log->SetFile(path), -1) << name;
+        log->Write("line");
+        EXPECT_LT(steady_clock::now() - start, seconds(2)) << name;
+        EXPECT_EQ(received.size(), 1u) << name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before) << name;
+        struct stat status;
+        EXPECT_EQ(lstat(path.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode) || S_ISLNK(status.st_mode)) << name;
+    }
+}
+
+TEST_F(Logger, LineIsWrittenWholeOrNotAtAll)
+{
+    const std::string path = Path("korvane.log");
+    ASSERT_EQ(log->SetFile(path), 0);
+    log->Write("first");
+    const std::string before = ReadFile(QString::fromStdString(path));
+
+    // Room for only part of the next line: it is taken back, yet still shown.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{before.size() + 10, before.size() + 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::size_t lines = 0;
+        log->OnLog = [&lines](const char *) { ++lines; };
+        log->Write("this line does not fit");
+        _exit(lines == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFile(QString::fromStdString(path)), before);
+}
+
+TEST_F(Logger, LineCutByAnEarlierRunIsEndedFirst)
+{
+    const std::string path = Path("korvane.log");
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("2026-12-22 05:32:03.721 whole\n2026-12-22");
+    }
+    log->SetFile(path);
+    log->Write("next");
+    const std::string content = ReadFile(QString::fromStdString(path));
+    EXPECT_EQ(content.substr(0, 41), "2026-12-22 05:32:03.721 whole\n2026-12-22\n");
+    EXPECT_EQ(content.substr(41 + 24), "next\n");
+}
+
+TEST(LoggerThreads, FileAndSinkChangeWhileOtherThreadsWrite)
+{
+    // The logger made on first use by several threads at once is one logger;
+    // then the GUI thread's SetFile and binding race with nothing.
+    CLog::Destroy();
+    QTemporaryDir dir;
+    const std::string path = QFile::encodeName(dir.filePath("korvane.log")).toStdString();
+    std::atomic<bool> stop{false};
+    std::atomic<int> delivered{0};
+    std::vector<CLog *> seen(4);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&, t] {
+            seen[std::size_t(t)] = CLog::Instance();
+            while (!stop)
+                CLog::Instance()->Write("thread %d", t);
+        });
+    for (int i = 0; i < 200; ++i) {
+        CLog::Instance()->SetFile(i % 2 ? path : std::string());
+        CLog::Instance()->OnLog = [&delivered](const char *) { ++delivered; };
+    }
+    stop = true;
+    for (std::thread &writer : writers)
+        writer.join();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), seen.front()), 4);
+    CLog::Destroy();
 }

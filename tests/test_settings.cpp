@@ -6,15 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -216,4 +221,236 @@ TEST_F(SettingsFile, InterruptedWriteLeavesTheOldFile)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write reported success";
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(Entries(), QStringList{"korvane.ini"});
+}
+
+namespace {
+
+// Runs work in a child process that is killed after seconds; its exit code,
+// or -1 when it did not end by itself in time.
+template <class Work>
+int RunWithin(int seconds, Work work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(unsigned(seconds));
+        _exit(work());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A write of the settings that runs out of room after limit bytes.
+int WriteWithFileSizeLimit(const Settings &settings, const QString &path, rlim_t limit)
+{
+    return RunWithin(10, [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+        return settings.Write(path) ? 1 : 0;
+    });
+}
+
+} // namespace
+
+TEST_F(SettingsFile, FullDiskLeavesTheOldFileByteForByte)
+{
+    // A small file, whose new content fits in any write buffer: the failure
+    // comes at the very end, when the bytes reach the disk.
+    const QByteArray before = "; my own comment\n" + firstRunFile;
+    for (const rlim_t limit : {rlim_t(0), rlim_t(20), rlim_t(before.size() - 1)}) {
+        WriteAll(path, before);
+        Settings settings = ReadFrom(before);
+        settings.AppPositionX = 99;
+        EXPECT_EQ(WriteWithFileSizeLimit(settings, path, limit), 0) << "reported success at limit " << limit;
+        EXPECT_EQ(ReadAll(path), before) << "limit " << limit;
+        EXPECT_EQ(Entries(), QStringList{"korvane.ini"}) << "limit " << limit;
+    }
+}
+
+TEST_F(SettingsFile, NeverWritesAFileItWouldRefuseToRead)
+{
+    // Filled so that writing the same values gives exactly the largest
+    // readable file, and one more digit would pass it.
+    QByteArray content = firstRunFile + ";";
+    content += QByteArray(MaxIniFileSize - content.size() - 1, 'p') + "\n";
+    ASSERT_EQ(content.size(), MaxIniFileSize);
+    Settings settings = ReadFrom(content);
+    ASSERT_EQ(settings.AppWidth, 350);
+    EXPECT_TRUE(settings.Write(path));
+    EXPECT_EQ(ReadAll(path), content);
+
+    settings.AppWidth = 1000;
+    EXPECT_FALSE(settings.Write(path));
+    EXPECT_EQ(ReadAll(path), content);
+}
+
+struct OddFile
+{
+    const char *name;
+    // Puts the odd thing at path; false when this machine cannot make it.
+    bool (*make)(const QByteArray &path, const QByteArray &folder);
+};
+
+class OddSettingsFile : public SettingsFile, public testing::WithParamInterface<OddFile>
+{
+protected:
+    // What is at path: its kind and, for a link, where it points.
+    static QByteArray Describe(const QByteArray &path)
+    {
+        struct stat status;
+        if (lstat(path.constData(), &status) != 0)
+            return "missing";
+        char target[PATH_MAX] = {};
+        if (S_ISLNK(status.st_mode) && readlink(path.constData(), target, sizeof target - 1) < 0)
+            return "unreadable link";
+        return QByteArray::number(status.st_mode, 8) + ' ' + QByteArray::number(qint64(status.st_rdev)) + ' '
+               + QByteArray::number(qint64(status.st_size)) + ' ' + target;
+    }
+};
+
+TEST_P(OddSettingsFile, IsNeitherReadNorWrittenNorWaitedFor)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (!GetParam().make(native, QFile::encodeName(dir.path())))
+        GTEST_SKIP() << "cannot make a " << GetParam().name << " here";
+    const QByteArray before = Describe(native);
+    const QStringList entries = Entries();
+
+    // Within the time limit: defaults on read, nothing written on close.
+    EXPECT_EQ(RunWithin(5, [this] {
+        Settings settings{};
+        settings.Read(path, ScreenWidth, ScreenHeight);
+        if (settings.AppPositionX != 30 || settings.MaxUiLogLines != 1000)
+            return 2;
+        return settings.Write(path) ? 1 : 0;
+    }), 0);
+    EXPECT_EQ(Describe(native), before);
+    EXPECT_EQ(Entries(), entries);
+}
+
+bool MakeFifo(const QByteArray &path, const QByteArray &)
+{
+    return mkfifo(path.constData(), 0644) == 0;
+}
+
+bool MakeSocket(const QByteArray &path, const QByteArray &)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || std::size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const bool bound = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && listen(fd, 1) == 0;
+    // The socket file stays after the descriptor is gone.
+    close(fd);
+    return bound;
+}
+
+bool MakeLinkToDevice(const QByteArray &path, const QByteArray &folder)
+{
+    // A null device of the test's own, never the system's.
+    const QByteArray device = folder + "/null-device";
+    return mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0
+           && symlink(device.constData(), path.constData()) == 0;
+}
+
+bool MakeFolder(const QByteArray &path, const QByteArray &)
+{
+    return mkdir(path.constData(), 0755) == 0;
+}
+
+bool MakeDanglingLink(const QByteArray &path, const QByteArray &folder)
+{
+    return symlink((folder + "/nowhere/korvane.ini").constData(), path.constData()) == 0;
+}
+
+bool MakeLinkLoop(const QByteArray &path, const QByteArray &folder)
+{
+    const QByteArray other = folder + "/other.ini";
+    return symlink(other.constData(), path.constData()) == 0 && symlink(path.constData(), other.constData()) == 0;
+}
+
+const OddFile oddFiles[] = {
+    {"Fifo", MakeFifo}, {"Socket", MakeSocket}, {"LinkToDevice", MakeLinkToDevice},
+    {"Folder", MakeFolder}, {"DanglingLink", MakeDanglingLink}, {"LinkLoop", MakeLinkLoop},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddSettingsFile, testing::ValuesIn(oddFiles),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, LinkToARegularFileIsFollowed)
+{
+    const QString target = dir.filePath(QStringLiteral("real.ini"));
+    WriteAll(target, firstRunFile);
+    ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+    Settings settings = ReadFrom(firstRunFile); // through the link: WriteAll follows it
+    settings.AppPositionX = 77;
+    ASSERT_TRUE(settings.Write(path));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(ReadAll(target).contains("AppPositionX=77"));
+}
+
+struct Identity
+{
+    const char *name;
+    bool hardLinked;
+    bool otherOwner;
+};
+
+class SavedIdentity : public SettingsFile, public testing::WithParamInterface<Identity>
+{
+};
+
+TEST_P(SavedIdentity, OwnerGroupModeAndLinksStay)
+{
+    WriteAll(path, firstRunFile);
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(chmod(native.constData(), 0664), 0);
+    const QString second = dir.filePath(QStringLiteral("second-name.ini"));
+    if (GetParam().hardLinked) {
+        ASSERT_EQ(link(native.constData(), QFile::encodeName(second).constData()), 0);
+    }
+    if (GetParam().otherOwner) {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "only root can give a file to another user";
+        ASSERT_EQ(chown(native.constData(), 65534, 65534), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(stat(native.constData(), &before), 0);
+
+    Settings settings = ReadFrom(ReadAll(path));
+    settings.AppPositionX = 55;
+    ASSERT_TRUE(settings.Write(path));
+
+    struct stat after;
+    ASSERT_EQ(stat(native.constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    EXPECT_TRUE(ReadAll(path).contains("AppPositionX=55"));
+    if (GetParam().hardLinked) {
+        EXPECT_EQ(ReadAll(second), ReadAll(path));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SavedIdentity, testing::Values(
+    Identity{"PlainFile", false, false}, Identity{"HardLinked", true, false},
+    Identity{"OwnedByAnotherUser", false, true}, Identity{"HardLinkedAndOwnedByAnotherUser", true, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, FullDiskDuringAnInPlaceWriteKeepsTheOldBytes)
+{
+    // A hard-linked file is written in place; a new content longer than the
+    // old that runs out of room is taken back.
+    const QByteArray before = firstRunFile + "[Notes]\nn=" + QByteArray(5000, 'n') + "\n";
+    WriteAll(path, before);
+    ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("other.ini")).constData()), 0);
+    Settings settings = ReadFrom(before);
+    settings.AppPositionX = 123456;
+    EXPECT_EQ(WriteWithFileSizeLimit(settings, path, rlim_t(before.size())), 0);
+    EXPECT_EQ(ReadAll(path), before);
 }
