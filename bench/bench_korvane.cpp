@@ -3,7 +3,9 @@
 
 #include "FormMain.h"
 #include "Log.h"
+#include "IniFile.h"
 #include "LogUnit.h"
+#include "ReadWholeFile.h"
 #include "Windows.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +21,8 @@
 #include <QTextCursor>
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -191,6 +195,56 @@ void WriteFloor(benchmark::State &state)
     std::remove(path.c_str());
 }
 
+// INI files at the read limit: one of line feeds, and one section of short
+// key=value lines, the section that the key is written into.
+std::string IniFixture(const char *name)
+{
+    const std::string path = QFile::encodeName(folder->filePath(QString::fromLatin1(name))).toStdString();
+    std::string content;
+    if (std::strcmp(name, "newlines.ini") == 0) {
+        content.assign(std::size_t(MaxIniFileSize), '\n');
+    } else {
+        content = "[frmMain]\n";
+        for (int i = 0; content.size() + 16 < std::size_t(MaxIniFileSize); ++i)
+            content += "k" + std::to_string(i % 100000) + "=v\n";
+    }
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+void IniReadWrite(benchmark::State &state, const std::string &path)
+{
+    for (auto _ : state) {
+        std::optional<IniFile> ini = LoadIniFile(QString::fromStdString(path));
+        ini->WriteString("frmMain", "AppWidth", "350");
+        benchmark::DoNotOptimize(ini->Content().size());
+    }
+}
+
+void IniReadWriteFloor(benchmark::State &state, const std::string &path)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadWholeFile(path.c_str()).size());
+}
+
+// Peak memory growth of the same two, each in a process of its own.
+void IniMemory(const std::string &tool, const std::string &name, const std::string &path)
+{
+    auto peak = [&](const char *mode) {
+        long kilobytes = -1;
+        if (std::FILE *out = popen((tool + ' ' + mode + " '" + path + "'").c_str(), "r")) {
+            if (std::fscanf(out, "%ld", &kilobytes) != 1)
+                kilobytes = -1;
+            pclose(out);
+        }
+        return kilobytes;
+    };
+    const long program = peak("program"), floor = peak("floor");
+    const double ratio = floor > 0 ? double(program) / double(floor) : 0;
+    std::printf("INI %s, read + one key: peak memory +%ld kB vs floor +%ld kB: %.2f (target <= 3) %s\n",
+                name.c_str(), program, floor, ratio, ratio <= 3 ? "" : "MISSED");
+}
+
 // Keeps each benchmark's time per iteration for the ratios: the median of
 // the repetitions where there are several.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -284,6 +338,13 @@ int main(int argc, char *argv[])
         pair("Tick moving " + std::to_string(count) + " lines", [count](benchmark::State &s) { Tick(s, count); },
              [count](benchmark::State &s) { TickFloor(s, count); });
     pair("CLog::Write to file", Write, WriteFloor);
+    const std::string iniTool = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/ini_memory";
+    for (const char *name : {"newlines.ini", "keys.ini"}) {
+        const std::string path = IniFixture(name);
+        IniMemory(iniTool, name, path);
+        pair(std::string("INI ") + name + " read + one key", [path](benchmark::State &s) { IniReadWrite(s, path); },
+             [path](benchmark::State &s) { IniReadWriteFloor(s, path); });
+    }
 
     // Measured first, before other benchmarks have grown the heap.
     MillionLines();
@@ -299,7 +360,8 @@ int main(int argc, char *argv[])
         if (floor == reporter.seconds.end() || floor->second <= 0)
             continue;
         const double ratio = seconds / floor->second;
-        std::printf("%-40s %10.2f %8s %s\n", name.c_str(), ratio, "<= 1.5", ratio <= 1.5 ? "" : "MISSED");
+        const double target = name.rfind("INI ", 0) == 0 ? 3.0 : 1.5;
+        std::printf("%-40s %10.2f %5s%.1f %s\n", name.c_str(), ratio, "<= ", target, ratio <= target ? "" : "MISSED");
     }
     benchmark::Shutdown();
     return 0;

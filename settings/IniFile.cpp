@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -34,30 +35,22 @@ std::string_view Trimmed(std::string_view text)
     return text;
 }
 
+char LowerCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
 bool SameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerCase(a[i]) != LowerCase(b[i]))
             return false;
-    }
     return true;
 }
 
 // The section name of a header line ("[name]"), or nothing for other lines.
-std::optional<std::string_view> HeaderName(std::string_view line)
-{
-    line = Trimmed(line);
-    if (line.empty() || line.front() != '[')
-        return std::nullopt;
-    const auto close = line.find(']');
-    if (close == std::string_view::npos)
-        return std::nullopt;
-    return Trimmed(line.substr(1, close - 1));
-}
-
 // The key of a key line ("key=value"), or nothing for comments and other lines.
 std::optional<std::string_view> KeyName(std::string_view line)
 {
@@ -70,14 +63,28 @@ std::optional<std::string_view> KeyName(std::string_view line)
     return Trimmed(line.substr(0, equals));
 }
 
+std::optional<std::string_view> HeaderName(std::string_view line)
+{
+    line = Trimmed(line);
+    if (line.empty() || line.front() != '[')
+        return std::nullopt;
+    const auto close = line.find(']');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return Trimmed(line.substr(1, close - 1));
+}
+
 // Reads at most limit bytes of fd into content. False on a read error.
 bool ReadUpTo(int fd, qint64 limit, std::string &content)
 {
     struct stat status;
     if (fstat(fd, &status) != 0)
         return false;
-    // The size is a hint: a file may grow or shrink while it is read.
-    content.resize(std::size_t(std::clamp<qint64>(status.st_size, 0, limit)));
+    // The size is a hint: a file may grow or shrink while it is read. Room
+    // for the end-of-file read and for the keys that a save adds.
+    const qint64 expected = std::clamp<qint64>(status.st_size, 0, limit);
+    content.reserve(std::size_t(expected + 4096));
+    content.resize(std::size_t(std::min<qint64>(limit, expected + 1)));
     std::size_t filled = 0;
     for (;;) {
         if (filled == content.size()) {
@@ -235,25 +242,64 @@ std::string_view IniFile::LineEnd() const
     return newline > bodyStart && content[newline - 1] == '\r' ? "\r\n" : "\n";
 }
 
+IniFile::KeySearch IniFile::FindKey(std::size_t from, std::string_view key) const
+{
+    // A settings file may be large, so the section is not walked line by
+    // line: the search jumps between the places where the key's first
+    // character (in either case) opens a line.
+    const char *data = content.data();
+    const std::size_t sectionEnd = NextHeader(from);
+    const char first = key.empty() ? '=' : key.front();
+    const char lower = LowerCase(first);
+    const char upper = char(lower >= 'a' && lower <= 'z' ? lower - 'a' + 'A' : lower);
+    auto next = [&](std::size_t at, char c) {
+        const void *found = at < sectionEnd ? std::memchr(data + at, c, sectionEnd - at) : nullptr;
+        return found ? std::size_t(static_cast<const char *>(found) - data) : sectionEnd;
+    };
+    for (std::size_t l = next(from, lower), u = next(from, upper); std::min(l, u) < sectionEnd;) {
+        const std::size_t at = std::min(l, u);
+        std::size_t begin = at;
+        while (begin > from && IsBlank(data[begin - 1]))
+            --begin;
+        if (begin == from || data[begin - 1] == '\n') {
+            const Line line = LineAt(begin);
+            const auto name = KeyName(Text(line));
+            if (name && SameName(*name, key))
+                return {line, line.end};
+        }
+        if (l == at)
+            l = next(at + 1, lower);
+        if (u == at)
+            u = next(at + 1, upper);
+    }
+
+    // Not there: a new key line goes after the section's last key line,
+    // found from the section's end backwards.
+    for (std::size_t end = sectionEnd; end > from;) {
+        std::size_t begin = end - 1;
+        while (begin > from && data[begin - 1] != '\n')
+            --begin;
+        const Line line = LineAt(begin);
+        if (KeyName(Text(line)))
+            return {std::nullopt, line.end};
+        end = begin;
+    }
+    return {std::nullopt, from};
+}
+
 std::optional<std::string> IniFile::ReadString(std::string_view section, std::string_view key) const
 {
     const auto header = FindSection(section);
     if (!header)
         return std::nullopt;
-    const std::size_t sectionEnd = NextHeader(header->end);
-    for (std::size_t at = header->end; at < sectionEnd;) {
-        const Line line = LineAt(at);
-        at = line.end;
-        const std::string_view text = Text(line);
-        const auto name = KeyName(text);
-        if (!name || !SameName(*name, key))
-            continue;
-        std::string_view value = Trimmed(text.substr(text.find('=') + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        return std::string(value.substr(0, MaxValueLength));
-    }
-    return std::nullopt;
+    const auto line = FindKey(header->end, key).match;
+    if (!line)
+        return std::nullopt;
+    const std::string_view text = Text(*line);
+    std::string_view value = Trimmed(text.substr(text.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value.substr(0, MaxValueLength));
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
@@ -271,21 +317,11 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         insertAt(content.size(), '[' + std::string(section) + ']' + end + keyLine + end);
         return;
     }
-    const std::size_t sectionEnd = NextHeader(header->end);
-    std::size_t after = header->end;
-    for (std::size_t at = header->end; at < sectionEnd;) {
-        const Line line = LineAt(at);
-        at = line.end;
-        const auto name = KeyName(Text(line));
-        if (!name)
-            continue;
-        if (SameName(*name, key)) {
-            content.replace(line.begin, line.textEnd - line.begin, keyLine);
-            return;
-        }
-        after = line.end;
-    }
-    insertAt(after, keyLine + end);
+    const KeySearch search = FindKey(header->end, key);
+    if (search.match)
+        content.replace(search.match->begin, search.match->textEnd - search.match->begin, keyLine);
+    else
+        insertAt(search.after, keyLine + end);
 }
 
 std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const

@@ -47,6 +47,13 @@ private:
     std::string_view Text(const Line &line) const;
     // The header line of the first section called name.
     std::optional<Line> FindSection(std::string_view name) const;
+    struct KeySearch
+    {
+        std::optional<Line> match; // the first line of the key
+        std::size_t after;         // where a new key line goes: after the last one
+    };
+    // Looks for key in the section whose lines start at from.
+    KeySearch FindKey(std::size_t from, std::string_view key) const;
     // Start of the first header line at or after from; the size when none.
     std::size_t NextHeader(std::size_t from) const;
     std::string_view LineEnd() const;
