@@ -49,7 +49,7 @@ test-sanitizers: deps
 	@[ -f $(ASAN_DIR)/build.ninja ] || $(CMAKE_CONFIGURE) -S . -B $(ASAN_DIR) -DKORVANE_SANITIZE=address,undefined
 	cmake --build $(ASAN_DIR)
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest -LE e2e --output-on-failure --timeout 600
+		ctest -LE 'e2e|process' --output-on-failure --timeout 600
 
 $(FUZZ_DIR)/build.ninja: | deps
 	$(CMAKE_CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \

@@ -80,6 +80,7 @@ TfrmAbout::~TfrmAbout()
 
 void TfrmAbout::showEvent(QShowEvent *event)
 {
+    KeepAboveOwner(this);
     CentreOnFirstShow(this, shownBefore);
     QDialog::showEvent(event);
 }

@@ -18,9 +18,12 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <limits>
 
 TfrmMain *frmMain = nullptr;
@@ -47,6 +50,7 @@ TfrmMain::TfrmMain(const QString &exeName, QWidget *parent)
     : QMainWindow(parent), exeName(exeName)
 {
     frmMain = this;
+    SetOwnerWindow(this);
     BuildLayout();
     RunHandler([this] { FormCreate(); });
 }
@@ -145,9 +149,39 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
         resize(designedSize);
 }
 
+void TfrmMain::KeepFrameOnScreen()
+{
+    // The stored place is kept as read; only the window as shown is moved so
+    // that its whole frame is on the screen, or at least its top-left corner.
+    const QScreen *screen = this->screen();
+    if (!screen || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect area = screen->geometry();
+    const QRect frame = frameGeometry();
+    QPoint place = frame.topLeft();
+    place.setX(std::max(area.left(), std::min(place.x(), area.right() + 1 - frame.width())));
+    place.setY(std::max(area.top(), std::min(place.y(), area.bottom() + 1 - frame.height())));
+    if (place != frame.topLeft())
+        move(place);
+}
+
 void TfrmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!event->spontaneous() && !placed) {
+        // The frame is known only once the window manager has framed the
+        // window, and a move before that would place the client area instead:
+        // the check waits for the frame, a second at most.
+        placed = true;
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, timer, checks = 0]() mutable {
+            if (frameGeometry() == geometry() && ++checks < 20)
+                return;
+            timer->deleteLater();
+            KeepFrameOnScreen();
+        });
+        timer->start(50);
+    }
     // Restoring from the task bar is spontaneous; only becoming visible counts.
     if (!event->spontaneous())
         RunHandler([this] { FormShow(); });

@@ -70,6 +70,7 @@ private:
 
     void BuildLayout();
     void SetStayOnTop(bool onTop);
+    void KeepFrameOnScreen();
     void SetLogFile();
     // The file beside the executable with the extension ext; empty when the
     // executable's path is unknown.
@@ -78,6 +79,7 @@ private:
     const QString exeName;
     QSize designedSize;
     bool logWindowConnected = false; // the first show connects the log window
+    bool placed = false;             // the first show has placed the window
 };
 
 extern TfrmMain *frmMain;

@@ -36,6 +36,8 @@ private:
 TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     frmLog = this;
+    // Closing the main window ends the program, whether this one is open or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Korvane Log"));
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPointSize(8);

@@ -77,6 +77,7 @@ TfrmSettings::~TfrmSettings()
 
 void TfrmSettings::showEvent(QShowEvent *event)
 {
+    KeepAboveOwner(this);
     CentreOnFirstShow(this, shownBefore);
     QDialog::showEvent(event);
     if (!event->spontaneous())

@@ -5,14 +5,19 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
+
+QPointer<QWidget> ownerWindow;
 
 void ShowCentredBox(QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, AppTitle(), text, QMessageBox::Ok);
+    KeepAboveOwner(&box);
     box.adjustSize();
     bool shownBefore = false;
     CentreOnFirstShow(&box, shownBefore);
@@ -42,6 +47,22 @@ void CentreOnFirstShow(QWidget *window, bool &shownBefore)
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+}
+
+void SetOwnerWindow(QWidget *owner)
+{
+    ownerWindow = owner;
+}
+
+void KeepAboveOwner(QWidget *window)
+{
+    // A transient parent rather than a parent widget: the box keeps its own
+    // font and placement, and nobody but its creator owns it.
+    if (!ownerWindow || ownerWindow == window || !ownerWindow->windowHandle())
+        return;
+    window->winId();
+    if (QWindow *handle = window->windowHandle())
+        handle->setTransientParent(ownerWindow->windowHandle());
 }
 
 void ShowMessage(const QString &text)

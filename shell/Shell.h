@@ -33,6 +33,12 @@ void ShowException(std::exception_ptr error);
 // of the primary screen; a window shown before stays where it was left.
 void CentreOnFirstShow(QWidget *window, bool &shownBefore);
 
+// The application's main window, which every box and dialog belongs to:
+// the window manager keeps them above it, even when it stays on top.
+void SetOwnerWindow(QWidget *owner);
+// Makes window (a box or dialog about to be shown) transient for the owner.
+void KeepAboveOwner(QWidget *window);
+
 // Runs an event handler; an exception that escapes it is reported and the
 // program goes on.
 template <class Handler>

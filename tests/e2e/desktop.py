@@ -90,6 +90,11 @@ class Desktop:
         left, right, top, bottom = (int(v) for v in match.groups()) if match else (0, 0, 0, 0)
         return (x - left, y - top, width + left + right, height + top + bottom)
 
+    def stacking(self):
+        """Ids of the managed windows from the bottom of the stack to its top."""
+        text = self.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", text)]
+
     def states(self, window):
         return set(re.findall(r"_NET_WM_STATE_\w+", self.run("xprop", "-id", str(window), "_NET_WM_STATE")))
 

@@ -206,6 +206,68 @@ class EndToEnd(unittest.TestCase):
             self.desktop.click(dialog, *close)
             wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
 
+    def test_closing_the_main_window_ends_the_program_whatever_the_log_window_does(self):
+        for state in ("never opened", "visible", "minimised", "closed again"):
+            program = self.start()
+            if state != "never opened":
+                log = program.menu(MENU_VIEW, "Korvane Log")
+                if state == "minimised":
+                    self.desktop.run("xdotool", "windowminimize", "--sync", str(log), check=True)
+                elif state == "closed again":
+                    self.desktop.run("wmctrl", "-i", "-c", hex(log), check=True)
+                    wait_for(lambda: not self.desktop.windows("Korvane Log"), what="the log window to close")
+            with self.subTest(log_window=state):
+                self.assertClosesWithZero(program)
+                self.assertEqual(list(ini_values(program.read(program.ini))), EIGHT_KEYS)
+
+    def test_boxes_and_dialogs_stay_above_a_main_window_on_top(self):
+        program = self.start("[frmMain]\nAlwaysOnTop=1\n")
+        wait_for(lambda: "_NET_WM_STATE_ABOVE" in self.desktop.states(program.main), what="stay-on-top")
+
+        def assertAboveMain(window, what):
+            stack = wait_for(lambda: (lambda s: s if window in s else None)(self.desktop.stacking()),
+                             what=what + " in the stacking list")
+            self.assertGreater(stack.index(window), stack.index(program.main), what + " is below the main window")
+
+        program.click(*ED_HEX)
+        self.desktop.keys("ctrl+a")
+        self.desktop.type("ABC")
+        program.click(*BTN_UNCOMPRESS)
+        assertAboveMain(self.desktop.window("korvane"), "the uneven! box")
+        self.desktop.keys("Return")
+        wait_for(lambda: not self.desktop.windows("korvane"), what="the box to close")
+        for entry, title, close in ((MENU_CONFIGURATION, "Settings", (296, 232)), (MENU_HELP, "About", (148, 192))):
+            dialog = program.menu(entry, title)
+            assertAboveMain(dialog, title)
+            frame = self.desktop.frame(dialog)
+            self.assertNear((frame[0] + frame[2] / 2, frame[1] + frame[3] / 2), (SCREEN[0] / 2, SCREEN[1] / 2),
+                            16, title + " still centred")
+            self.desktop.click(dialog, *close)
+            wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
+
+    def test_the_whole_frame_opens_on_the_screen(self):
+        places = {
+            "far right": "AppPositionX=5000\nAppPositionY=100\n",
+            "far down": "AppPositionX=100\nAppPositionY=5000\n",
+            "negative": "AppPositionX=-300\nAppPositionY=-200\n",
+            "screen-plus-20 sizes": "AppWidth=%d\nAppHeight=%d\nAppPositionX=0\nAppPositionY=0\n"
+                                    % (SCREEN[0] + 20, SCREEN[1] + 20),
+            "screen-plus-20 sizes far away": "AppWidth=%d\nAppHeight=%d\nAppPositionX=900\nAppPositionY=700\n"
+                                             % (SCREEN[0] + 20, SCREEN[1] + 20),
+        }
+        for name, keys in places.items():
+            program = self.start("[frmMain]\n" + keys)
+
+            def inside():
+                left, top, width, height = self.desktop.frame(program.main)
+                return left >= 0 and top >= 0 and left + width <= SCREEN[0] and top + height <= SCREEN[1]
+            with self.subTest(place=name):
+                try:
+                    wait_for(inside, timeout=3, what="the frame inside the screen")
+                except AssertionError:
+                    self.fail("%s: frame %s on a %s screen" % (name, self.desktop.frame(program.main), SCREEN))
+            program.close()
+
     def test_about_box_closes_on_enter_and_its_link_opens_the_browser(self):
         handler_dir = tempfile.mkdtemp(prefix="korvane-url-")
         opened = os.path.join(handler_dir, "opened")
