@@ -10,10 +10,14 @@
 #include "Shell.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -24,7 +28,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <limits>
 
 TfrmMain *frmMain = nullptr;
 
@@ -34,6 +37,88 @@ namespace {
 constexpr int ClientWidth = 543;
 constexpr int ClientHeight = 218;
 constexpr int StatusBarHeight = 19;
+
+// Every edit has a bound, so that a huge paste cannot freeze the window
+// (a line edit lays out its whole line on every repaint). The text to
+// compress takes all that can still compress into the buffer. The listings
+// and the inflated text take 64 KiB: a listing of the largest stream, as
+// this program writes it, is 4096 characters, and one in any other spelling
+// of up to 64 characters per byte fits as well; only the first 2048 digits
+// are ever inflated. Inflated text is at most 1024 characters.
+constexpr std::size_t MaxListingLength = 64 * 1024;
+
+// A line edit inserts pasted text one undo step per character, which takes
+// minutes for a million characters. A large paste replaces the text in one
+// step instead (it cannot be undone), cut at the edit's bound.
+constexpr int LargePaste = 4096;
+
+void TellWhatWasTaken(QLineEdit *edit)
+{
+    QTimer::singleShot(0, edit, [edit] {
+        RunHandler([edit] {
+            ShowMessage(QStringLiteral("Only the first %1 characters were taken: the field holds no more.")
+                            .arg(edit->maxLength()));
+        });
+    });
+}
+
+// Pastes text into edit as QLineEdit would: over the selection, or at the cursor.
+void PasteLarge(QLineEdit *edit, QString text)
+{
+    const QString current = edit->text();
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const int end = edit->hasSelectedText() ? start + int(edit->selectedText().size()) : start;
+    const int room = std::max(0, edit->maxLength() - int(current.size() - (end - start)));
+    const bool cut = text.size() > room;
+    text.truncate(room);
+    edit->setText(current.left(start) + text + current.mid(end));
+    edit->setCursorPosition(start + int(text.size()));
+    if (cut)
+        TellWhatWasTaken(edit);
+}
+
+// Takes the paste key and the context menu's Paste of a line edit.
+class LargePasteFilter : public QObject
+{
+public:
+    explicit LargePasteFilter(QLineEdit *edit) : QObject(edit), edit(edit)
+    {
+        edit->installEventFilter(this);
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            QMenu *menu = this->edit->createStandardContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+                disconnect(paste, &QAction::triggered, nullptr, nullptr);
+                connect(paste, &QAction::triggered, this, [this] { Paste(); });
+            }
+            menu->popup(this->edit->mapToGlobal(at));
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == edit && event->type() == QEvent::KeyPress && !edit->isReadOnly()
+            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+            Paste();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Paste()
+    {
+        const QString text = QApplication::clipboard()->text();
+        if (text.size() > LargePaste)
+            PasteLarge(edit, text);
+        else
+            edit->paste();
+    }
+
+    QLineEdit *edit;
+};
 
 QFont EditFont()
 {
@@ -81,12 +166,15 @@ void TfrmMain::BuildLayout()
         l->adjustSize();
         return l;
     };
-    auto edit = [client](int left, int top, int width, const QString &text) {
+    auto edit = [this, client](int left, int top, int width, const QString &text, std::size_t maxLength) {
         auto *e = new QLineEdit(text, client);
         e->setGeometry(left, top, width, 22);
         e->setFont(EditFont());
-        // Nothing typed or pasted may be cut at Qt's default of 32767.
-        e->setMaxLength(std::numeric_limits<int>::max());
+        e->setMaxLength(int(maxLength));
+        // Text cut at the bound is never cut silently; the box comes once
+        // the paste or key press is handled.
+        connect(e, &QLineEdit::inputRejected, this, [e] { TellWhatWasTaken(e); });
+        new LargePasteFilter(e);
         return e;
     };
     auto button = [client](int left, int top, const QString &text) {
@@ -97,15 +185,15 @@ void TfrmMain::BuildLayout()
     };
 
     Label1 = label(8, 11, QStringLiteral("Input text"));
-    edText = edit(64, 8, 265, QStringLiteral("abcdef"));
+    edText = edit(64, 8, 265, QStringLiteral("abcdef"), MaxCompressibleTextLength);
     btnCompressText = button(460, 8, QStringLiteral("Compress"));
     Label2 = label(9, 51, QStringLiteral("Hex zip"));
-    edTextCompressed = edit(64, 48, 471, QString());
+    edTextCompressed = edit(64, 48, 471, QString(), MaxListingLength);
     lblBytes = label(474, 76, QStringLiteral("[bytes]"));
     Label3 = label(8, 123, QStringLiteral("Hex zip"));
-    edHex = edit(64, 120, 471, QString());
+    edHex = edit(64, 120, 471, QString(), MaxListingLength);
     Label4 = label(9, 163, QStringLiteral("Out text"));
-    edUncompressed = edit(64, 160, 265, QString());
+    edUncompressed = edit(64, 160, 265, QString(), MaxListingLength);
     btnUncompress = button(460, 158, QStringLiteral("Uncompress"));
 
     setTabOrder(edText, btnCompressText);

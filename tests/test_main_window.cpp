@@ -1,4 +1,5 @@
 #include "FormMain.h"
+#include "HexListing.h"
 #include "ModalBoxes.h"
 #include "QtPrinters.h"
 #include "Shell.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -318,4 +321,36 @@ TEST_F(MainWindow, FirstShowHandsTheCapacityToTheLogWindow)
     EXPECT_EQ(frmLog->maxUiLogLines, 1000u);
     frmMain->show();
     EXPECT_EQ(frmLog->maxUiLogLines, 200u);
+}
+
+TEST_F(MainWindow, TextPastTheBoundIsCutOnlyWithAMessage)
+{
+    struct Case
+    {
+        QLineEdit *edit;
+        int bound;
+    };
+    for (const Case &c : {Case{window->edText, int(MaxCompressibleTextLength)}, Case{window->edHex, 64 * 1024}}) {
+        QApplication::clipboard()->setText(QString(c.bound + 10, QLatin1Char('7')));
+        c.edit->clear();
+        c.edit->setFocus();
+        const std::vector<SeenBox> boxes = CloseMessageBoxes([&c] {
+            QTest::keyClick(c.edit, Qt::Key_V, Qt::ControlModifier);
+            QTest::qWait(50);
+        });
+        EXPECT_EQ(c.edit->text().size(), c.bound);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Only the first %1 characters were taken: the field holds no more.")
+                                     .arg(c.bound));
+    }
+    // A large paste within the bound goes in at the cursor, whole and silently.
+    window->edHex->setText(QStringLiteral("xy"));
+    window->edHex->setCursorPosition(1);
+    QApplication::clipboard()->setText(QString(5000, QLatin1Char('z')));
+    EXPECT_TRUE(CloseMessageBoxes([this] {
+        QTest::keyClick(window->edHex, Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(50);
+    }).empty());
+    EXPECT_EQ(window->edHex->text(), QLatin1Char('x') + QString(5000, QLatin1Char('z')) + QLatin1Char('y'));
+    EXPECT_EQ(window->edHex->cursorPosition(), 5001);
 }
