@@ -82,6 +82,7 @@ bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks
 	$(BUILD_DIR)/bench/bench_korvane
 	$(PYTHON) bench/startup.py $(BUILD_DIR)/app/korvane $(BUILD_DIR)/bench/floor_window
+	$(PYTHON) bench/paste.py $(BUILD_DIR)/app/korvane
 
 screenshots: build
 	@sh scripts/install-deps.sh imagemagick

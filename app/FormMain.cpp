@@ -10,6 +10,7 @@
 #include "Shell.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -24,6 +25,7 @@
 #include <QShowEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
 
@@ -51,6 +53,9 @@ constexpr std::size_t MaxListingLength = 64 * 1024;
 // minutes for a million characters. A large paste replaces the text in one
 // step instead (it cannot be undone), cut at the edit's bound.
 constexpr int LargePaste = 4096;
+// A line edit lays out its whole line on every repaint, its cursor's blinks
+// included: while one this long has the focus, the cursor does not blink.
+constexpr int LargeText = 64 * 1024;
 
 void TellWhatWasTaken(QLineEdit *edit)
 {
@@ -84,6 +89,10 @@ public:
     explicit LargePasteFilter(QLineEdit *edit) : QObject(edit), edit(edit)
     {
         edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (this->edit->hasFocus())
+                UpdateBlinking();
+        });
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(edit, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
             QMenu *menu = this->edit->createStandardContextMenu();
@@ -104,17 +113,28 @@ protected:
             Paste();
             return true;
         }
+        if (watched == edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            UpdateBlinking();
         return QObject::eventFilter(watched, event);
     }
 
 private:
     void Paste()
     {
-        const QString text = QApplication::clipboard()->text();
+        QString text = QApplication::clipboard()->text();
         if (text.size() > LargePaste)
-            PasteLarge(edit, text);
+            PasteLarge(edit, std::move(text));
         else
             edit->paste();
+    }
+
+    // The cursor blinks unless the focused edit holds a long text. Decided
+    // when the focus comes or goes, and when the focused edit's text changes.
+    void UpdateBlinking()
+    {
+        static const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+        const bool still = edit->hasFocus() && edit->text().size() > LargeText;
+        QGuiApplication::styleHints()->setCursorFlashTime(still ? 0 : flashTime);
     }
 
     QLineEdit *edit;

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -330,6 +332,10 @@ TEST_F(MainWindow, TextPastTheBoundIsCutOnlyWithAMessage)
         QLineEdit *edit;
         int bound;
     };
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    ASSERT_GT(flashTime, 0);
     for (const Case &c : {Case{window->edText, int(MaxCompressibleTextLength)}, Case{window->edHex, 64 * 1024}}) {
         QApplication::clipboard()->setText(QString(c.bound + 10, QLatin1Char('7')));
         c.edit->clear();
@@ -339,6 +345,12 @@ TEST_F(MainWindow, TextPastTheBoundIsCutOnlyWithAMessage)
             QTest::qWait(50);
         });
         EXPECT_EQ(c.edit->text().size(), c.bound);
+        // The cursor of an edit this long does not blink: each blink would lay out the whole line.
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        c.edit->setFocus();
+        const int expected = c.edit == window->edText ? 0 : flashTime;
+        EXPECT_TRUE(QTest::qWaitFor([expected] { return QGuiApplication::styleHints()->cursorFlashTime() == expected; }));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QStringLiteral("Only the first %1 characters were taken: the field holds no more.")
                                      .arg(c.bound));
