@@ -30,6 +30,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 TfrmMain *frmMain = nullptr;
 
@@ -304,7 +307,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 void TfrmMain::FormCreate()
 {
-    appSettings.Read(FileBeside(QStringLiteral(".ini")));
+    files = ChooseFileLocations(exeName);
+    appSettings.Read(files.ini);
     // The border is fixed, so the stored size is not applied; it only bounds
     // the position while reading. The position is that of the outer frame.
     move(appSettings.AppPositionX, appSettings.AppPositionY);
@@ -325,7 +329,11 @@ bool TfrmMain::FormCloseQuery()
         appSettings.AppPositionY = frame.top();
         appSettings.AppPositionX = frame.left();
     }
-    appSettings.Write(FileBeside(QStringLiteral(".ini")));
+    // The close goes on whatever happens, but a failure is told.
+    if (files.perUser && !files.ini.isEmpty())
+        MakeParentFolders(files.ini);
+    if (!appSettings.Write(files.ini))
+        ReportFileTrouble(QStringLiteral("the settings could not be saved to"), files.ini, errno);
     return true;
 }
 
@@ -361,15 +369,21 @@ void TfrmMain::FormDestroy()
 
 void TfrmMain::SetLogFile()
 {
-    const QString path = appSettings.LogToFile ? FileBeside(QStringLiteral(".log")) : QString();
-    CLog::Instance()->SetFile(EncodePath(path).toStdString());
+    const QString path = appSettings.LogToFile ? files.log : QString();
+    if (files.perUser && !path.isEmpty())
+        MakeParentFolders(path);
+    if (CLog::Instance()->SetFile(EncodePath(path).toStdString()) != 0 && appSettings.LogToFile)
+        ReportFileTrouble(QStringLiteral("the log cannot be written to"), path, errno);
 }
 
-QString TfrmMain::FileBeside(const QString &ext) const
+void TfrmMain::ReportFileTrouble(const QString &what, const QString &path, int error)
 {
-    // Without the executable's own path there is no file at all: never one
-    // in the current directory.
-    return exeName.isEmpty() ? QString() : ChangeFileExt(exeName, ext);
+    // One line on standard error and in the log: no box, the program goes on.
+    const QString where = path.isEmpty() ? QStringLiteral("(no path: the program's own path is unknown)") : path;
+    const QByteArray line = (what + QLatin1Char(' ') + where + QStringLiteral(": ")
+                             + QString::fromLocal8Bit(std::strerror(error))).toUtf8();
+    std::fprintf(stderr, "korvane: %s\n", line.constData());
+    CLog::Instance()->Write("%s", line.constData());
 }
 
 void TfrmMain::actShowAboutExecute()

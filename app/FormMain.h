@@ -7,6 +7,7 @@
 // sets up the logger when created, connects the log window on its first
 // show and ends the logger when destroyed.
 
+#include "FilePaths.h"
 #include "Settings.h"
 
 #include <QMainWindow>
@@ -23,7 +24,8 @@ class TfrmMain : public QMainWindow
     Q_OBJECT
 
 public:
-    // exeName: full path of the executable; the INI and log files lie beside it.
+    // exeName: full path of the executable, which decides where the INI and
+    // log files are (see ChooseFileLocations).
     explicit TfrmMain(const QString &exeName, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
@@ -72,11 +74,10 @@ private:
     void SetStayOnTop(bool onTop);
     void KeepFrameOnScreen();
     void SetLogFile();
-    // The file beside the executable with the extension ext; empty when the
-    // executable's path is unknown.
-    QString FileBeside(const QString &ext) const;
+    void ReportFileTrouble(const QString &what, const QString &path, int error);
 
     const QString exeName;
+    FileLocations files; // where the INI and log files are, chosen once at creation
     QSize designedSize;
     bool logWindowConnected = false; // the first show connects the log window
     bool placed = false;             // the first show has placed the window

@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "FormMain.h"
 #include "NativePath.h"
 #include "Shell.h"
@@ -5,6 +6,7 @@
 #include "Windows.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,15 +20,24 @@ void ReportNoDisplay(const char *what)
     std::fprintf(stderr, "korvane: %s; to run it on a virtual display: xvfb-run korvane\n", what);
 }
 
-// Qt ends the process with abort() when no platform plugin starts, after
-// several lines of its own. While the application object is made, its
-// messages are held back, and that failure ends with one line and status 1.
+// Qt ends the process with abort() when no platform plugin starts (no
+// display), after several lines of its own. While the application object is
+// made, its messages are held back, and that failure ends with one line and
+// status 1.
 std::string heldMessages;
+
+bool IsSet(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value;
+}
 
 void HoldStartUpMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtFatalMsg) {
-        ReportNoDisplay("the display cannot be opened");
+        ReportNoDisplay(IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")
+                            ? "the display cannot be opened"
+                            : "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         _exit(1);
     }
     heldMessages += message.toLocal8Bit().toStdString() + '\n';
@@ -36,15 +47,16 @@ void HoldStartUpMessages(QtMsgType type, const QMessageLogContext &, const QStri
 
 int main(int argc, char *argv[])
 {
-    const auto set = [](const char *name) { return std::getenv(name) && *std::getenv(name); };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
-        ReportNoDisplay("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-        return 1;
-    }
+    // Names the per-user folders (~/.config/korvane) and the windows' class.
+    QCoreApplication::setApplicationName(QStringLiteral("korvane"));
+    if (const std::optional<int> status = HandleCommandLine(argc, argv))
+        return *status;
+
     const QtMessageHandler previous = qInstallMessageHandler(HoldStartUpMessages);
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);
     std::fputs(heldMessages.c_str(), stderr);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvane/korvane.png")));
 
     // Torn down after the event loop, log window first and main window last.
     ApplicationWindows windows;

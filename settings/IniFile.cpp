@@ -155,8 +155,10 @@ bool ReplaceFile(const std::string &path, const std::string &content, const stru
     if (fd < 0)
         return false;
     auto fail = [&temporary, fd] {
+        const int error = errno;
         close(fd);
         unlink(temporary.c_str());
+        errno = error;
         return false;
     };
 
@@ -169,12 +171,10 @@ bool ReplaceFile(const std::string &path, const std::string &content, const stru
         return fail();
     if (!WriteAll(fd, content.data(), content.size()) || fsync(fd) != 0)
         return fail();
-    if (close(fd) != 0) {
+    if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
         unlink(temporary.c_str());
-        return false;
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
+        errno = error;
         return false;
     }
     // The rename itself reaches the disk with the folder.
@@ -403,27 +403,32 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text)
 std::optional<IniFile> LoadIniFile(const QString &path)
 {
     const QByteArray native = EncodePath(path);
-    if (native.isEmpty())
+    if (native.isEmpty()) {
+        errno = ENOENT;
         return std::nullopt;
+    }
     const int fd = OpenRegularFile(native.constData(), O_RDONLY);
     if (fd < 0) // a missing file, or a link to one, reads as empty
         return errno == ENOENT ? std::optional<IniFile>(IniFile()) : std::nullopt;
     std::string content;
     const bool read = ReadUpTo(fd, MaxIniFileSize + 1, content);
     close(fd);
-    if (!read || qint64(content.size()) > MaxIniFileSize)
+    if (!read || qint64(content.size()) > MaxIniFileSize) {
+        if (read)
+            errno = EFBIG;
         return std::nullopt;
+    }
     return IniFile(std::move(content));
 }
 
 bool SaveIniFile(const QString &path, const IniFile &ini)
 {
     const std::string &content = ini.Content();
-    if (qint64(content.size()) > MaxIniFileSize)
-        return false;
     const QByteArray native = EncodePath(path);
-    if (native.isEmpty())
+    if (qint64(content.size()) > MaxIniFileSize || native.isEmpty()) {
+        errno = native.isEmpty() ? ENOENT : EFBIG;
         return false;
+    }
 
     // A symbolic link is followed to its target, which must be a regular file;
     // a dangling link or a loop is left alone.
@@ -440,7 +445,11 @@ bool SaveIniFile(const QString &path, const IniFile &ini)
     // Root may write any file, and the replacement would go through a
     // read-only file's protection: without write permission for anyone a
     // file is read-only by intent.
-    if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0)
+    if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0) {
+        errno = S_ISREG(status.st_mode) ? EACCES : EINVAL;
+        return false;
+    }
+    if (access(target.c_str(), W_OK) != 0)
         return false;
     // A replacement would split a hard link from the file's other names.
     if (status.st_nlink > 1)

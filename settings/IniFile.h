@@ -79,5 +79,6 @@ std::optional<IniFile> LoadIniFile(const QString &path);
 // Writes ini's content to the file at path (to a symbolic link's target),
 // which must be a regular file or missing; see IniFile.cpp for how the old
 // content is kept when anything fails. A file that nobody may write, and
-// content that LoadIniFile would refuse, are not written. Returns success.
+// content that LoadIniFile would refuse, are not written. Returns success;
+// on failure errno says why.
 bool SaveIniFile(const QString &path, const IniFile &ini);

@@ -26,6 +26,7 @@ struct Settings
     bool Read(const QString &path);
 
     // Writes the eight keys into the INI file at path, leaving the rest of it
-    // as it was. Returns false, with the file unchanged, when it cannot.
+    // as it was. Returns false, with the file unchanged and errno saying why,
+    // when it cannot.
     bool Write(const QString &path) const;
 };

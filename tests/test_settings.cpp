@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -453,4 +454,38 @@ TEST_F(SettingsFile, FullDiskDuringAnInPlaceWriteKeepsTheOldBytes)
     settings.AppPositionX = 123456;
     EXPECT_EQ(WriteWithFileSizeLimit(settings, path, rlim_t(before.size())), 0);
     EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST(FileLocations, PortableBesideTheExecutableInstalledInTheUsersPlaces)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath("state")));
+    QCoreApplication::setApplicationName(QStringLiteral("korvane"));
+
+    // A folder that can be written: a portable copy.
+    ASSERT_TRUE(QDir(home.path()).mkdir("portable"));
+    FileLocations files = ChooseFileLocations(home.filePath("portable/korvane"));
+    EXPECT_FALSE(files.perUser);
+    EXPECT_EQ(files.ini, home.filePath("portable/korvane.ini"));
+    EXPECT_EQ(files.log, home.filePath("portable/korvane.log"));
+
+    // A folder that cannot be written (here: one that does not exist), with
+    // no INI file in it: an installed copy.
+    files = ChooseFileLocations(QStringLiteral("/nonexistent/bin/korvane"));
+    EXPECT_TRUE(files.perUser);
+    EXPECT_EQ(files.ini, home.filePath("config/korvane/korvane.ini"));
+    EXPECT_EQ(files.log, home.filePath("state/korvane/korvane.log"));
+    // A relative XDG_STATE_HOME is ignored, as XDG asks.
+    qputenv("XDG_STATE_HOME", "relative/state");
+    EXPECT_EQ(ChooseFileLocations(QStringLiteral("/nonexistent/korvane")).log,
+              QDir::homePath() + "/.local/state/korvane/korvane.log");
+
+    // No path at all: no files anywhere, never in the current directory.
+    EXPECT_TRUE(ChooseFileLocations(QString()).ini.isEmpty());
+
+    ASSERT_TRUE(MakeParentFolders(files.ini));
+    EXPECT_TRUE(QFileInfo(home.filePath("config/korvane")).isDir());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_STATE_HOME");
 }

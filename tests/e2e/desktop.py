@@ -135,20 +135,28 @@ class Desktop:
 class Program:
     """A copy of korvane in a folder of its own, so that its INI and log files are its own."""
 
-    def __init__(self, desktop, executable, ini=None, path_dir=None):
+    def __init__(self, desktop, executable, ini=None, path_dir=None, installed=None):
+        """installed: an InstalledCopy to run instead of a portable copy."""
         self.desktop = desktop
-        self.folder = tempfile.mkdtemp(prefix="korvane-run-")
-        self.exe = os.path.join(self.folder, "korvane")
-        shutil.copy2(executable, self.exe)
-        self.ini = os.path.join(self.folder, "korvane.ini")
-        self.log = os.path.join(self.folder, "korvane.log")
-        if ini is not None:
-            with open(self.ini, "w") as file:
-                file.write(ini)
         env = dict(desktop.env)
+        run_as = None
+        if installed:
+            self.folder, self.exe = None, installed.exe
+            self.ini, self.log = installed.ini, installed.log
+            env.update(installed.env)
+            run_as = installed.drop_privileges
+        else:
+            self.folder = tempfile.mkdtemp(prefix="korvane-run-")
+            self.exe = os.path.join(self.folder, "korvane")
+            shutil.copy2(executable, self.exe)
+            self.ini = os.path.join(self.folder, "korvane.ini")
+            self.log = os.path.join(self.folder, "korvane.log")
+            if ini is not None:
+                with open(self.ini, "w") as file:
+                    file.write(ini)
         if path_dir:
             env["PATH"] = path_dir + os.pathsep + env.get("PATH", "")
-        self.process = subprocess.Popen([self.exe], cwd=self.folder, env=env,
+        self.process = subprocess.Popen([self.exe], cwd=self.folder or "/", env=env, preexec_fn=run_as,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.main = desktop.window("frmMain", timeout=10)
         # The window manager has framed the window once it reports its frame.
@@ -205,4 +213,42 @@ class Program:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        if self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class InstalledCopy:
+    """korvane installed as a package installs it (PREFIX/bin, owned by root
+    or at least not writable), run by an ordinary user with a home of its own:
+    as root the runs drop to the user nobody."""
+
+    NOBODY = 65534
+
+    def __init__(self, executable):
+        self.root = tempfile.mkdtemp(prefix="korvane-installed-")
+        os.chmod(self.root, 0o755)
+        bin_dir = os.path.join(self.root, "prefix", "bin")
+        os.makedirs(bin_dir)
+        self.exe = os.path.join(bin_dir, "korvane")
+        shutil.copy2(executable, self.exe)
+        self.home = os.path.join(self.root, "home")
+        os.mkdir(self.home)
+        if os.geteuid() == 0:
+            os.chown(self.home, self.NOBODY, self.NOBODY)
+            self.drop_privileges = self._drop
+        else:
+            os.chmod(bin_dir, 0o555)
+            self.drop_privileges = None
+        self.env = {"HOME": self.home, "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+                    "XDG_RUNTIME_DIR": self.home}
+        self.ini = os.path.join(self.home, ".config", "korvane", "korvane.ini")
+        self.log = os.path.join(self.home, ".local", "state", "korvane", "korvane.log")
+
+    def _drop(self):
+        os.setgroups([])
+        os.setgid(self.NOBODY)
+        os.setuid(self.NOBODY)
+
+    def remove(self):
+        os.chmod(os.path.dirname(self.exe), 0o755)
+        shutil.rmtree(self.root, ignore_errors=True)

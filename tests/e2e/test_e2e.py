@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from desktop import SCREEN, Desktop, Program, wait_for
+from desktop import SCREEN, Desktop, InstalledCopy, Program, wait_for
 
 EXECUTABLE = os.environ.get("KORVANE_EXE", "")
 
@@ -43,8 +43,8 @@ class EndToEnd(unittest.TestCase):
     def tearDownClass(cls):
         cls.desktop.stop()
 
-    def start(self, ini=None, path_dir=None):
-        program = Program(self.desktop, EXECUTABLE, ini, path_dir)
+    def start(self, ini=None, path_dir=None, installed=None):
+        program = Program(self.desktop, EXECUTABLE, ini, path_dir, installed)
         self.addCleanup(program.kill)
         return program
 
@@ -267,6 +267,24 @@ class EndToEnd(unittest.TestCase):
                 except AssertionError:
                     self.fail("%s: frame %s on a %s screen" % (name, self.desktop.frame(program.main), SCREEN))
             program.close()
+
+    def test_an_installed_copy_keeps_its_options_in_the_users_folders(self):
+        installed = InstalledCopy(EXECUTABLE)
+        self.addCleanup(installed.remove)
+        program = self.start(installed=installed)
+        dialog = program.menu(MENU_CONFIGURATION, "Settings")
+        self.desktop.click(dialog, 80, 12)     # the "Logging" tab
+        self.desktop.click(dialog, 12, 36)     # "Log to file"
+        self.desktop.click(dialog, 214, 232)   # "Apply"
+        wait_for(lambda: not self.desktop.windows("Settings"), what="the dialog to close")
+        self.assertClosesWithZero(program)
+        self.assertEqual(os.listdir(os.path.dirname(installed.exe)), ["korvane"])
+        self.assertEqual(ini_values(program.read(installed.ini))["LogToFile"], "1")
+
+        program = self.start(installed=installed)
+        wait_for(lambda: os.path.exists(installed.log), what="the log in the user's state folder")
+        self.assertClosesWithZero(program)
+        self.assertIn("Application started", program.read(installed.log))
 
     def test_about_box_closes_on_enter_and_its_link_opens_the_browser(self):
         handler_dir = tempfile.mkdtemp(prefix="korvane-url-")

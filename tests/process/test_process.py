@@ -31,6 +31,24 @@ def read_bytes(path):
         return b""
 
 
+def catches_sigterm(pid):
+    """Whether the process has its handler for SIGTERM, set just before its event loop starts."""
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("SigCgt:"):
+                    return int(line.split()[1], 16) & (1 << (signal.SIGTERM - 1))
+    except FileNotFoundError:
+        pass
+    return False
+
+
+def drop_to_nobody():
+    os.setgroups([])
+    os.setgid(65534)
+    os.setuid(65534)
+
+
 class Process(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="korvane-process-").encode()
@@ -83,6 +101,59 @@ class Process(unittest.TestCase):
                 saved = file.read()
             self.assertTrue(saved.startswith("; kept by the user\n"), saved)
             self.assertEqual(len(re.findall(r"^\w+=", saved, re.M)), 8, saved)
+
+    def test_help_version_and_unknown_options_need_no_display(self):
+        _, exe = self.copy()
+        run = lambda *args: subprocess.run([exe, *args], cwd=self.cwd, env=self.env(), capture_output=True,
+                                           text=True, timeout=30)
+        for option in ("--help", "-h"):
+            result = run(option)
+            self.assertEqual(result.returncode, 0, option)
+            self.assertTrue(result.stdout.startswith("Usage: korvane [options]\n"), result.stdout)
+            self.assertIn(os.path.join(self.root, b"run", b"korvane.ini").decode(), result.stdout)
+        result = run("--version")
+        self.assertEqual((result.returncode, result.stdout), (0, "korvane 0.0.1.0\n"))
+        result = run("--no-such-option")
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.splitlines(),
+                         ["korvane: Unknown option 'no-such-option'.", "Try 'korvane --help' for more information."])
+        self.assertEqual(os.listdir(os.path.dirname(exe)), [b"korvane"], "a window was made and saved")
+
+    def test_qt_options_still_reach_qt(self):
+        folder, exe = self.copy()
+        process = subprocess.Popen([exe, "-style", "fusion", "-platform", "offscreen"], cwd=self.cwd,
+                                   env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        wait_for(lambda: catches_sigterm(process.pid), what="the event loop")
+        process.terminate()
+        self.assertEqual(process.wait(timeout=5), 0)
+        self.assertTrue(os.path.exists(os.path.join(folder, b"korvane.ini")))
+
+    def test_settings_that_cannot_be_saved_anywhere_are_reported_in_one_line(self):
+        # An installed copy (its folder cannot be written) whose user's home
+        # cannot be written either.
+        os.chmod(self.root, 0o755)
+        folder, exe = self.copy(b"bin")
+        home = os.path.join(self.root, b"home")
+        os.mkdir(home, 0o555)
+        as_root = os.geteuid() == 0
+        if not as_root:
+            os.chmod(folder, 0o555)
+            self.addCleanup(os.chmod, folder, 0o755)
+        env = self.env(QT_QPA_PLATFORM="offscreen", HOME=home.decode(), XDG_RUNTIME_DIR="/tmp")
+        env.pop("XDG_CONFIG_HOME", None)
+        env.pop("XDG_STATE_HOME", None)
+        process = subprocess.Popen([exe], cwd="/", env=env, preexec_fn=drop_to_nobody if as_root else None,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        wait_for(lambda: catches_sigterm(process.pid), what="the event loop")
+        process.terminate()
+        _, errors = process.communicate(timeout=5)
+        self.assertEqual(process.returncode, 0)
+        lines = [line for line in errors.splitlines() if line.startswith("korvane:")]
+        self.assertEqual(len(lines), 1, errors)
+        self.assertRegex(lines[0], r"^korvane: the settings could not be saved to %s/\.config/korvane/korvane\.ini: \S"
+                         % re.escape(home.decode()))
 
     def test_folder_name_that_is_not_utf8_keeps_the_files_beside_the_executable(self):
         folder, exe = self.copy(b"caf\xe9")

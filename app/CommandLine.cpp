@@ -1,0 +1,83 @@
+#include "CommandLine.h"
+
+#include "FilePaths.h"
+#include "FileVersion.h"
+#include "NativePath.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+// The options that QGuiApplication and QApplication take themselves.
+const char *const QtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                      "qmljsdebugger", "qwindowgeometry", "geometry", "qwindowicon",
+                                      "icon", "qwindowtitle", "title", "session", "display", "name",
+                                      "style", "stylesheet", "visual"};
+const char *const QtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+void Print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+QString Usage()
+{
+    const FileLocations files = ChooseFileLocations(ExecutablePath());
+    const QString none = QStringLiteral("(none: the program's own path is unknown)");
+    return QStringLiteral(
+               "Usage: korvane [options]\n"
+               "Korvane tries out zlib compression by hand: type a line of text and\n"
+               "compress it into a hex listing of its zlib stream, or paste a listing\n"
+               "and see the text it inflates to.\n"
+               "\n"
+               "Options:\n"
+               "  -h, --help     Show this help and exit.\n"
+               "  --version      Show the version and exit.\n"
+               "  Qt's own options (-style, -platform, ...) are taken as well.\n"
+               "\n"
+               "Files (%1):\n"
+               "  settings  %2\n"
+               "  log       %3 (when \"Log to file\" is on)\n")
+        .arg(files.perUser ? QStringLiteral("in your own folders, as the program's folder cannot be written")
+                           : QStringLiteral("beside the executable"),
+             files.ini.isEmpty() ? none : files.ini, files.log.isEmpty() ? none : files.log);
+}
+
+} // namespace
+
+std::optional<int> HandleCommandLine(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << DecodePath(QByteArray(argv[i]));
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const char *name : QtValueOptions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+    for (const char *name : QtFlagOptions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+
+    if (!parser.parse(arguments)) {
+        Print(stderr, QStringLiteral("korvane: %1\nTry 'korvane --help' for more information.\n")
+                          .arg(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        Print(stdout, Usage());
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        const QString number = GetFileVersionString(ExecutablePath());
+        Print(stdout, QStringLiteral("korvane %1\n").arg(number.isEmpty() ? QStringLiteral("(unknown version)") : number));
+        return 0;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// The command line: --help and --version answer without opening a window,
+// an unknown option is refused, and Qt's own options (-style, -platform, ...)
+// are left for QApplication.
+
+#include <optional>
+
+// The exit status when the program is to end at once; nothing when it is to
+// start. Needs no display.
+std::optional<int> HandleCommandLine(int argc, char *argv[]);
