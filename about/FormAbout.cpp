@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
@@ -55,9 +56,18 @@ TfrmAbout::TfrmAbout(const QString &exeName, QWidget *parent)
     Comments->setFixedWidth(265);
     lblInfo1 = label(8, 136, QStringLiteral("Visit"));
     lblInfo2 = label(lblInfo1->geometry().right() + 4, 136, QStringLiteral(KORVANE_MAKER_URL));
-    lblInfo2->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    // The palette's link colour: blue on the default palette, readable on a dark one.
+    lblInfo2->setForegroundRole(QPalette::Link);
+    QFont underlined = lblInfo2->font();
+    underlined.setUnderline(true);
+    lblInfo2->setFont(underlined);
     lblInfo2->setCursor(Qt::PointingHandCursor);
     lblInfo2->installEventFilter(this);
+    // Reached with Tab and opened with Enter or Space as well; a link to
+    // screen readers.
+    lblInfo2->setFocusPolicy(Qt::TabFocus);
+    SetAccessibleRole(lblInfo2, QAccessible::Link);
+    lblInfo2->setAccessibleName(lblInfo2->text());
     lblInfo3 = label(lblInfo2->geometry().right() + 4, 136, QStringLiteral("for updates and documentation."));
     // A long address pushes the rest of the sentence onto a line of its own.
     if (lblInfo3->geometry().right() > Panel1->width() - 8) {
@@ -69,6 +79,8 @@ TfrmAbout::TfrmAbout(const QString &exeName, QWidget *parent)
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(111, 180, 75, 25);
     OKButton->setDefault(true);
+    OKButton->setFocus();
+    setTabOrder(OKButton, lblInfo2);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -87,8 +99,10 @@ void TfrmAbout::showEvent(QShowEvent *event)
 
 bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lblInfo2 && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    const bool click = event->type() == QEvent::MouseButtonRelease
+                       && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
+    if (watched == lblInfo2 && (click || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
         RunHandler([this] { lblInfo2Click(); });
         return true;
     }

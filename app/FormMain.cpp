@@ -219,6 +219,16 @@ void TfrmMain::BuildLayout()
     edUncompressed = edit(64, 160, 265, QString(), MaxListingLength);
     btnUncompress = button(460, 158, QStringLiteral("Uncompress"));
 
+    // What a screen reader says of each edit: the label beside it, and for the
+    // two listings which one is which.
+    for (const auto &[label, edit] : {std::pair{Label1, edText}, std::pair{Label2, edTextCompressed},
+                                      std::pair{Label3, edHex}, std::pair{Label4, edUncompressed}}) {
+        label->setBuddy(edit);
+        edit->setAccessibleName(label->text());
+    }
+    edTextCompressed->setAccessibleDescription(QStringLiteral("The compressed text as a hex listing"));
+    edHex->setAccessibleDescription(QStringLiteral("The hex listing to uncompress"));
+
     setTabOrder(edText, btnCompressText);
     setTabOrder(btnCompressText, edTextCompressed);
     setTabOrder(edTextCompressed, edHex);

@@ -38,6 +38,7 @@ TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Window)
     frmLog = this;
     // Closing the main window ends the program, whether this one is open or not.
     setAttribute(Qt::WA_QuitOnClose, false);
+    SetAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Korvane Log"));
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPointSize(8);

@@ -3,16 +3,32 @@
 #include "AppTitle.h"
 #include "NativePath.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
+#include <QRect>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
 QPointer<QWidget> ownerWindow;
+
+constexpr char AccessibleRoleProperty[] = "korvaneAccessibleRole";
+
+QAccessibleInterface *AccessibleWithRole(const QString &, QObject *object)
+{
+    const QVariant role = object ? object->property(AccessibleRoleProperty) : QVariant();
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget || !role.isValid())
+        return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
+}
 
 void ShowCentredBox(QMessageBox::Icon icon, const QString &text)
 {
@@ -39,14 +55,32 @@ QString AppTitle(const QString &exePath)
 
 void CentreOnFirstShow(QWidget *window, bool &shownBefore)
 {
-    if (shownBefore)
+    const QScreen *screen = shownBefore ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
         return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = window->frameGeometry();
+    if (!shownBefore)
+        frame.moveCenter(area.center());
     shownBefore = true;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
+    // Where it was left, or centred, the window stays inside the available
+    // area (which may be smaller than the window: its top-left corner shows).
+    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    if (frame.topLeft() != window->frameGeometry().topLeft())
         window->move(frame.topLeft());
-    }
+}
+
+void SetAccessibleRole(QWidget *widget, QAccessible::Role role)
+{
+    static const bool installed = (QAccessible::installFactory(AccessibleWithRole), true);
+    (void)installed;
+    widget->setProperty(AccessibleRoleProperty, int(role));
+    // Qt may have made the widget's interface already (a label's text does):
+    // the next query makes it anew, with the role.
+    if (const QAccessible::Id id = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget));
+        QAccessible::accessibleInterface(id) && QAccessible::accessibleInterface(id)->role() != role)
+        QAccessible::deleteAccessibleInterface(id);
 }
 
 void SetOwnerWindow(QWidget *owner)

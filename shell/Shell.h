@@ -3,6 +3,7 @@
 // What the windows share of the application: its title, the plain message
 // box, and the report for an exception that escapes an event handler.
 
+#include <QAccessible>
 #include <QString>
 
 class QWidget;
@@ -30,8 +31,14 @@ void ShowMessage(const QString &text);
 void ShowException(std::exception_ptr error);
 
 // Moves a window that is about to be shown for the first time to the middle
-// of the primary screen; a window shown before stays where it was left.
+// of the primary screen; a window shown before stays where it was left. Either
+// way the window is kept inside the screen's available area.
 void CentreOnFirstShow(QWidget *window, bool &shownBefore);
+
+// Gives window or control the accessible role that screen readers show for
+// it, where Qt's own would mislead (a plain widget that is a window, a label
+// that is a link).
+void SetAccessibleRole(QWidget *widget, QAccessible::Role role);
 
 // The application's main window, which every box and dialog belongs to:
 // the window manager keeps them above it, even when it stays on top.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -93,6 +94,35 @@ TEST(AboutBox, LinkOpensItsAddressInTheBrowser)
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_EQ(browser.opened[0], QUrl(about.lblInfo2->text()));
     EXPECT_TRUE(about.lblInfo2->text().startsWith("https://"));
+}
+
+TEST(AboutBox, LinkIsAKeyboardReachableLinkInThePalettesColour)
+{
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    TfrmAbout about(QStringLiteral("/nowhere/korvane"));
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_TRUE(about.OKButton->hasFocus());
+    QTest::keyClick(&about, Qt::Key_Tab);
+    ASSERT_TRUE(about.lblInfo2->hasFocus());
+    QTest::keyClick(about.lblInfo2, Qt::Key_Return);
+    QTest::keyClick(about.lblInfo2, Qt::Key_Space);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(browser.opened.size(), 2);
+    EXPECT_TRUE(about.isVisible()) << "Enter on the link closed the box";
+
+    QAccessibleInterface *link = QAccessible::queryAccessibleInterface(about.lblInfo2);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    EXPECT_EQ(link->text(QAccessible::Name), about.lblInfo2->text());
+
+    // Blue on the default palette, and whatever a dark palette makes links.
+    EXPECT_EQ(about.lblInfo2->palette().color(about.lblInfo2->foregroundRole()), QColor(Qt::blue));
+    QPalette dark = about.palette();
+    dark.setColor(QPalette::Link, QColor(0x80, 0xC0, 0xFF));
+    about.setPalette(dark);
+    EXPECT_EQ(about.lblInfo2->palette().color(about.lblInfo2->foregroundRole()), QColor(0x80, 0xC0, 0xFF));
 }
 
 #include "test_about.moc"

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QPlainTextEdit>
@@ -205,4 +207,19 @@ TEST_F(LogWindow, ThreadsLogWhileTicksRun)
     EXPECT_EQ(lines.size(), Threads * PerThread);
     for (int t = 0; t < Threads; ++t)
         EXPECT_EQ(lines.filter(QStringLiteral(" thread %1 line ").arg(t)).size(), PerThread);
+}
+
+TEST_F(LogWindow, IsAWindowToScreenReadersAndStaysInsideTheScreen)
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(log.get());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+
+    // Left far outside the screen, it comes back inside on the next opening.
+    Show();
+    log->move(5000, -400);
+    log->hide();
+    Show();
+    const QRect area = log->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(log->frameGeometry())) << log->frameGeometry().x() << "," << log->frameGeometry().y();
 }

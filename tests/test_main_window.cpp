@@ -1,4 +1,5 @@
 #include "FormMain.h"
+#include "FormSettings.h"
 #include "HexListing.h"
 #include "ModalBoxes.h"
 #include "QtPrinters.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -365,4 +368,28 @@ TEST_F(MainWindow, TextPastTheBoundIsCutOnlyWithAMessage)
     }).empty());
     EXPECT_EQ(window->edHex->text(), QLatin1Char('x') + QString(5000, QLatin1Char('z')) + QLatin1Char('y'));
     EXPECT_EQ(window->edHex->cursorPosition(), 5001);
+}
+
+TEST_F(MainWindow, ScreenReadersHearEachFieldByItsLabel)
+{
+    struct Field
+    {
+        QWidget *widget;
+        QString name;
+    };
+    for (const Field &f : {Field{window->edText, "Input text"}, Field{window->edTextCompressed, "Hex zip"},
+                           Field{window->edHex, "Hex zip"}, Field{window->edUncompressed, "Out text"}}) {
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(f.widget);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(QAccessible::Name), f.name);
+    }
+    EXPECT_EQ(window->Label1->buddy(), window->edText);
+    // On Linux Qt names a list by its value and gives its label as the
+    // relation "labelled by", which the label's buddy sets.
+    const auto labels = QAccessible::queryAccessibleInterface(frmSettings->cmbMaxUiLogLines)->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->object(), frmSettings->lblUiCapacity);
+    // The two listings are told apart.
+    EXPECT_NE(QAccessible::queryAccessibleInterface(window->edTextCompressed)->text(QAccessible::Description),
+              QAccessible::queryAccessibleInterface(window->edHex)->text(QAccessible::Description));
 }
