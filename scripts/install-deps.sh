@@ -9,6 +9,7 @@ qt6-base-dev qt6-qpa-plugins zlib1g-dev
 libgtest-dev libgmock-dev
 fonts-dejavu-core
 xvfb xauth openbox python3 xdotool wmctrl xclip x11-utils
+dbus-daemon at-spi2-core python3-pyatspi
 clang-14 libclang-rt-14-dev
 $*"
 

@@ -2,6 +2,7 @@
 with openbox as its window manager, and the korvane program driven on it
 through xdotool, wmctrl, xprop, xwininfo and xclip, as a user drives it."""
 
+import json
 import os
 import re
 import shutil
@@ -50,9 +51,32 @@ class Desktop:
                                                                          "_NET_SUPPORTING_WM_CHECK"),
                  what="openbox")
 
+    def start_accessibility(self):
+        """A session bus with the AT-SPI bus on it, which the programs started
+        afterwards report their accessibility trees to."""
+        if getattr(self, "bus", None):
+            return
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                    env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.atspi = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=self.env,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+    def accessibility_tree(self, application):
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_tree.py")
+        result = subprocess.run(["/usr/bin/python3", script, application], env=self.env, capture_output=True,
+                                text=True, timeout=30)
+        if result.returncode != 0:
+            raise AssertionError("reading the accessibility tree failed: " + result.stderr.strip())
+        return json.loads(result.stdout)
+
     def stop(self):
         self.stop_clipboard()
-        for process in (self.openbox, self.xvfb):
+        for process in (getattr(self, "atspi", None), getattr(self, "bus", None), self.openbox, self.xvfb):
+            if process is None:
+                continue
             process.terminate()
             try:
                 process.wait(timeout=5)

@@ -32,6 +32,17 @@ def ini_values(text):
     return dict(re.findall(r"^(\w+)=(.*)$", text, re.M))
 
 
+def subtree(tree, name):
+    """The nodes below the first node called name in a tree from atspi_tree.py."""
+    top = next(i for i, node in enumerate(tree) if node["name"] == name)
+    nodes = []
+    for node in tree[top + 1:]:
+        if node["depth"] <= tree[top]["depth"]:
+            break
+        nodes.append(node)
+    return nodes
+
+
 class EndToEnd(unittest.TestCase):
     desktop = None
 
@@ -285,6 +296,30 @@ class EndToEnd(unittest.TestCase):
         wait_for(lambda: os.path.exists(installed.log), what="the log in the user's state folder")
         self.assertClosesWithZero(program)
         self.assertIn("Application started", program.read(installed.log))
+
+    def test_screen_readers_see_named_fields_a_link_and_a_log_window(self):
+        self.desktop.start_accessibility()
+        program = self.start()
+        program.menu(MENU_VIEW, "Korvane Log")
+        program.menu(MENU_HELP, "About")
+        tree = wait_for(lambda: (lambda t: t if any(n["name"] == "About" for n in t) else None)(
+            self.desktop.accessibility_tree("korvane")), what="the About box in the tree")
+        texts = [(n["name"], n["description"]) for n in subtree(tree, "frmMain") if n["role"] == "text"]
+        self.assertEqual([name for name, _ in texts], ["Input text", "Hex zip", "Hex zip", "Out text"])
+        self.assertNotEqual(texts[1][1], texts[2][1], "the two listings are not told apart")
+        links = [n for n in tree if n["role"] == "link"]
+        self.assertEqual(len(links), 1, "no link in the About box")
+        self.assertTrue(links[0]["name"].startswith("https://") and links[0]["focusable"])
+        log = [n for n in tree if n["name"] == "Korvane Log"]
+        self.assertEqual(len(log), 1)
+        self.assertIn(log[0]["role"], ("frame", "window"))
+        self.desktop.keys("Return")
+
+        dialog = program.menu(MENU_CONFIGURATION, "Settings")
+        tree = self.desktop.accessibility_tree("korvane")
+        lists = [n for n in tree if n["role"] == "combo box"]
+        self.assertEqual([n["labelled_by"] for n in lists], [["Visible (buffered) log lines in log window:"]])
+        self.desktop.click(dialog, 296, 232)
 
     def test_about_box_closes_on_enter_and_its_link_opens_the_browser(self):
         handler_dir = tempfile.mkdtemp(prefix="korvane-url-")
