@@ -13,7 +13,7 @@ CMAKE_CONFIGURE = cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 # Debian's own Python, which the packages below install their modules for.
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all deps configure build run test test-sanitizers fuzz-smoke fuzz bench screenshots clean
+.PHONY: all deps configure build run test test-sanitizers fuzz-smoke fuzz bench package screenshots clean
 
 all: build
 
@@ -49,7 +49,7 @@ test-sanitizers: deps
 	@[ -f $(ASAN_DIR)/build.ninja ] || $(CMAKE_CONFIGURE) -S . -B $(ASAN_DIR) -DKORVANE_SANITIZE=address,undefined
 	cmake --build $(ASAN_DIR)
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest -LE 'e2e|process' --output-on-failure --timeout 600
+		ctest -LE 'e2e|process|package' --output-on-failure --timeout 600
 
 $(FUZZ_DIR)/build.ninja: | deps
 	$(CMAKE_CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
@@ -83,6 +83,10 @@ bench: build
 	$(BUILD_DIR)/bench/bench_korvane
 	$(PYTHON) bench/startup.py $(BUILD_DIR)/app/korvane $(BUILD_DIR)/bench/floor_window
 	$(PYTHON) bench/paste.py $(BUILD_DIR)/app/korvane
+
+# A Debian package of the installed files, in $(BUILD_DIR)/.
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 screenshots: build
 	@sh scripts/install-deps.sh imagemagick

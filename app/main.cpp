@@ -57,6 +57,8 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(previous);
     std::fputs(heldMessages.c_str(), stderr);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvane/korvane.png")));
+    // Lets Wayland task bars match the windows with the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KORVANE_APP_ID));
 
     // Torn down after the event loop, log window first and main window last.
     ApplicationWindows windows;

@@ -9,7 +9,8 @@ qt6-base-dev qt6-qpa-plugins zlib1g-dev
 libgtest-dev libgmock-dev
 fonts-dejavu-core
 xvfb xauth openbox python3 xdotool wmctrl xclip x11-utils
-dbus-daemon at-spi2-core python3-pyatspi
+dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
+desktop-file-utils appstream dpkg-dev file lintian
 clang-14 libclang-rt-14-dev
 $*"
 

@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Draws the program's icon: a tile with a wide band of bytes squeezed by two
+arrows into a short one, as SVG, and renders it with rsvg-convert at the
+hicolor sizes. Run it after changing the drawing; its output is committed:
+packaging/icons/korvane.svg and packaging/icons/hicolor/NxN/apps/korvane.png,
+installed under the application id."""
+
+import os
+import subprocess
+
+SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def svg():
+    cells_wide = "".join('<rect x="%d" y="58" width="18" height="26" rx="3" fill="#ffffff"/>' % (24 + 27 * i)
+                         for i in range(8))
+    cells_short = "".join('<rect x="%d" y="170" width="18" height="26" rx="3" fill="#ffd166"/>' % (88 + 27 * i)
+                          for i in range(3))
+    return """<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+  <rect x="8" y="8" width="240" height="240" rx="44" fill="#1f6f8b"/>
+  <rect x="8" y="8" width="240" height="120" rx="44" fill="#2a8bab"/>
+  <rect x="8" y="84" width="240" height="44" fill="#2a8bab"/>
+  %s
+  <path d="M40 104 L104 148 L104 126 L152 126 L152 148 L216 104 Z" fill="#ffffff" opacity="0.9"/>
+  %s
+</svg>
+""" % (cells_wide, cells_short)
+
+
+def main(app_id="korvane"):
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging", "icons")
+    os.makedirs(root, exist_ok=True)
+    scalable = os.path.join(root, app_id + ".svg")
+    with open(scalable, "w") as file:
+        file.write(svg())
+    for size in SIZES:
+        folder = os.path.join(root, "hicolor", "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o",
+                        os.path.join(folder, app_id + ".png"), scalable], check=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,98 @@
+"""The desktop metadata and the Debian package: the desktop entry and the
+AppStream metainfo pass their validators without a warning, the package
+passes lintian without an error, and the program installed from it into a
+scratch root starts and ends cleanly."""
+
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BUILD = ""
+APP_ID = "org.example.korvane"
+
+
+def run(*command, **options):
+    return subprocess.run(command, capture_output=True, text=True, timeout=300, **options)
+
+
+class Metadata(unittest.TestCase):
+    def validate(self, desktop, metainfo):
+        result = run("desktop-file-validate", desktop)
+        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""), desktop)
+        result = run("appstreamcli", "validate", "--no-net", "--strict", metainfo)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_desktop_entry_and_metainfo_validate(self):
+        self.validate(os.path.join(BUILD, "packaging", APP_ID + ".desktop"),
+                      os.path.join(BUILD, "packaging", APP_ID + ".metainfo.xml"))
+
+
+class Package(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        result = run("cpack", "-G", "DEB", cwd=BUILD)
+        if result.returncode != 0:
+            raise AssertionError("cpack failed: " + result.stdout + result.stderr)
+        cls.deb = sorted(glob.glob(os.path.join(BUILD, "korvane_*.deb")), key=os.path.getmtime)[-1]
+        cls.root = tempfile.mkdtemp(prefix="korvane-package-")
+        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def test_lintian_finds_no_error(self):
+        result = run("lintian", "--tag-display-limit", "0", self.deb)
+        errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
+        self.assertEqual(errors, [])
+
+    def test_depends_come_from_the_libraries(self):
+        depends = run("dpkg-deb", "-f", self.deb, "Depends").stdout
+        for package in ("libqt6widgets6", "zlib1g", "libc6", "qt6-qpa-plugins"):
+            self.assertIn(package, depends)
+
+    def test_installed_files(self):
+        share = os.path.join(self.root, "usr", "share")
+        expected = ["applications/%s.desktop" % APP_ID, "metainfo/%s.metainfo.xml" % APP_ID,
+                    "icons/hicolor/scalable/apps/%s.svg" % APP_ID, "man/man1/korvane.1.gz",
+                    "doc/korvane/copyright", "doc/korvane/changelog.gz"]
+        expected += ["icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID) for s in (16, 32, 48, 64, 128, 256)]
+        for path in expected:
+            self.assertTrue(os.path.isfile(os.path.join(share, path)), path)
+        Metadata.validate(self, os.path.join(share, expected[0]), os.path.join(share, expected[1]))
+
+    def test_the_installed_program_starts_and_ends(self):
+        exe = os.path.join(self.root, "usr", "bin", "korvane")
+        self.assertEqual(run(exe, "--version").stdout, "korvane 0.0.1.0\n")
+        home = tempfile.mkdtemp(prefix="korvane-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home, XDG_RUNTIME_DIR=home,
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        process = subprocess.Popen([exe], env=env, cwd=home, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        deadline = time.monotonic() + 10
+        while not self.catches_sigterm(process.pid):
+            self.assertLess(time.monotonic(), deadline, "the installed program did not start")
+            time.sleep(0.05)
+        process.terminate()
+        self.assertEqual(process.wait(timeout=5), 0)
+
+    @staticmethod
+    def catches_sigterm(pid):
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("SigCgt:"):
+                    return int(line.split()[1], 16) & (1 << (signal.SIGTERM - 1))
+        return False
+
+
+if __name__ == "__main__":
+    BUILD = sys.argv.pop(1)
+    APP_ID = sys.argv.pop(1)
+    unittest.main(verbosity=2)
