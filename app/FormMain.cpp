@@ -6,26 +6,21 @@
 #include "FormSettings.h"
 #include "Log.h"
 #include "LogUnit.h"
+#include "LongTextGuard.h"
 #include "NativePath.h"
 #include "Shell.h"
 
 #include <QAction>
-#include <QGuiApplication>
-#include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
 
@@ -51,97 +46,6 @@ constexpr int StatusBarHeight = 19;
 // of up to 64 characters per byte fits as well; only the first 2048 digits
 // are ever inflated. Inflated text is at most 1024 characters.
 constexpr std::size_t MaxListingLength = 64 * 1024;
-
-// A line edit inserts pasted text one undo step per character, which takes
-// minutes for a million characters. A large paste replaces the text in one
-// step instead (it cannot be undone), cut at the edit's bound.
-constexpr int LargePaste = 4096;
-// A line edit lays out its whole line on every repaint, its cursor's blinks
-// included: while one this long has the focus, the cursor does not blink.
-constexpr int LargeText = 64 * 1024;
-
-void TellWhatWasTaken(QLineEdit *edit)
-{
-    QTimer::singleShot(0, edit, [edit] {
-        RunHandler([edit] {
-            ShowMessage(QStringLiteral("Only the first %1 characters were taken: the field holds no more.")
-                            .arg(edit->maxLength()));
-        });
-    });
-}
-
-// Pastes text into edit as QLineEdit would: over the selection, or at the cursor.
-void PasteLarge(QLineEdit *edit, QString text)
-{
-    const QString current = edit->text();
-    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    const int end = edit->hasSelectedText() ? start + int(edit->selectedText().size()) : start;
-    const int room = std::max(0, edit->maxLength() - int(current.size() - (end - start)));
-    const bool cut = text.size() > room;
-    text.truncate(room);
-    edit->setText(current.left(start) + text + current.mid(end));
-    edit->setCursorPosition(start + int(text.size()));
-    if (cut)
-        TellWhatWasTaken(edit);
-}
-
-// Takes the paste key and the context menu's Paste of a line edit.
-class LargePasteFilter : public QObject
-{
-public:
-    explicit LargePasteFilter(QLineEdit *edit) : QObject(edit), edit(edit)
-    {
-        edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (this->edit->hasFocus())
-                UpdateBlinking();
-        });
-        edit->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(edit, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-            QMenu *menu = this->edit->createStandardContextMenu();
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
-                disconnect(paste, &QAction::triggered, nullptr, nullptr);
-                connect(paste, &QAction::triggered, this, [this] { Paste(); });
-            }
-            menu->popup(this->edit->mapToGlobal(at));
-        });
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == edit && event->type() == QEvent::KeyPress && !edit->isReadOnly()
-            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
-            Paste();
-            return true;
-        }
-        if (watched == edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-            UpdateBlinking();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void Paste()
-    {
-        QString text = QApplication::clipboard()->text();
-        if (text.size() > LargePaste)
-            PasteLarge(edit, std::move(text));
-        else
-            edit->paste();
-    }
-
-    // The cursor blinks unless the focused edit holds a long text. Decided
-    // when the focus comes or goes, and when the focused edit's text changes.
-    void UpdateBlinking()
-    {
-        static const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-        const bool still = edit->hasFocus() && edit->text().size() > LargeText;
-        QGuiApplication::styleHints()->setCursorFlashTime(still ? 0 : flashTime);
-    }
-
-    QLineEdit *edit;
-};
 
 QFont EditFont()
 {
@@ -197,7 +101,7 @@ void TfrmMain::BuildLayout()
         // Text cut at the bound is never cut silently; the box comes once
         // the paste or key press is handled.
         connect(e, &QLineEdit::inputRejected, this, [e] { TellWhatWasTaken(e); });
-        new LargePasteFilter(e);
+        new LongTextGuard(e);
         return e;
     };
     auto button = [client](int left, int top, const QString &text) {

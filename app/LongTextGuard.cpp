@@ -1,0 +1,120 @@
+#include "LongTextGuard.h"
+
+#include "Shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Pastes of more characters than this go in at once.
+constexpr int LargePaste = 4096;
+// While an edit with more characters than this has the focus, no blinking.
+constexpr int LongText = 64 * 1024;
+
+// Pastes text into edit as QLineEdit would: over the selection, or at the cursor.
+void PasteAtOnce(QLineEdit *edit, QString text)
+{
+    const QString current = edit->text();
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const int end = edit->hasSelectedText() ? start + int(edit->selectedText().size()) : start;
+    const int room = std::max(0, edit->maxLength() - int(current.size() - (end - start)));
+    const bool cut = text.size() > room;
+    text.truncate(room);
+    edit->setText(current.left(start) + text + current.mid(end));
+    edit->setCursorPosition(start + int(text.size()));
+    if (cut)
+        TellWhatWasTaken(edit);
+}
+
+} // namespace
+
+void TellWhatWasTaken(QLineEdit *edit)
+{
+    QTimer::singleShot(0, edit, [edit] {
+        RunHandler([edit] {
+            ShowMessage(QStringLiteral("Only the first %1 characters were taken: the field holds no more.")
+                            .arg(edit->maxLength()));
+        });
+    });
+}
+
+LongTextGuard::LongTextGuard(QLineEdit *edit) : QObject(edit), edit(edit)
+{
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+        if (this->edit->hasFocus())
+            UpdateBlinking();
+    });
+    // The context menu's Paste goes through the guard as well.
+    edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(edit, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu *menu = this->edit->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+            disconnect(paste, &QAction::triggered, nullptr, nullptr);
+            connect(paste, &QAction::triggered, this, [this] { Paste(false); });
+        }
+        menu->popup(this->edit->mapToGlobal(at));
+    });
+}
+
+bool LongTextGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != edit)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (!edit->isReadOnly() && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+            Paste(false);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        // X11's middle-button paste of the selection.
+        if (!edit->isReadOnly() && static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton
+            && QApplication::clipboard()->supportsSelection()) {
+            Paste(true);
+            return true;
+        }
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        UpdateBlinking();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void LongTextGuard::Paste(bool selection)
+{
+    const QClipboard::Mode mode = selection ? QClipboard::Selection : QClipboard::Clipboard;
+    QString text = QApplication::clipboard()->text(mode);
+    if (selection) // as QLineEdit does: at the cursor, which the press has placed
+        edit->deselect();
+    if (text.size() > LargePaste)
+        PasteAtOnce(edit, std::move(text));
+    else if (selection)
+        edit->insert(text);
+    else
+        edit->paste();
+}
+
+void LongTextGuard::UpdateBlinking()
+{
+    static const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    const bool still = edit->hasFocus() && edit->text().size() > LongText;
+    QGuiApplication::styleHints()->setCursorFlashTime(still ? 0 : flashTime);
+}
