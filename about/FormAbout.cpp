@@ -106,6 +106,13 @@ bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)
         RunHandler([this] { lblInfo2Click(); });
         return true;
     }
+    if (watched == lblInfo2 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // With the focus the address is shown highlighted, in the same place.
+        const bool focused = event->type() == QEvent::FocusIn;
+        lblInfo2->setBackgroundRole(focused ? QPalette::Highlight : QPalette::Window);
+        lblInfo2->setForegroundRole(focused ? QPalette::HighlightedText : QPalette::Link);
+        lblInfo2->setAutoFillBackground(focused);
+    }
     return QDialog::eventFilter(watched, event);
 }
 

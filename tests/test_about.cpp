@@ -106,6 +106,7 @@ TEST(AboutBox, LinkIsAKeyboardReachableLinkInThePalettesColour)
     EXPECT_TRUE(about.OKButton->hasFocus());
     QTest::keyClick(&about, Qt::Key_Tab);
     ASSERT_TRUE(about.lblInfo2->hasFocus());
+    EXPECT_EQ(about.lblInfo2->backgroundRole(), QPalette::Highlight) << "the focus does not show";
     QTest::keyClick(about.lblInfo2, Qt::Key_Return);
     QTest::keyClick(about.lblInfo2, Qt::Key_Space);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -118,6 +119,7 @@ TEST(AboutBox, LinkIsAKeyboardReachableLinkInThePalettesColour)
     EXPECT_EQ(link->text(QAccessible::Name), about.lblInfo2->text());
 
     // Blue on the default palette, and whatever a dark palette makes links.
+    about.OKButton->setFocus();
     EXPECT_EQ(about.lblInfo2->palette().color(about.lblInfo2->foregroundRole()), QColor(Qt::blue));
     QPalette dark = about.palette();
     dark.setColor(QPalette::Link, QColor(0x80, 0xC0, 0xFF));
