@@ -9,9 +9,9 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
 FUZZERS = fuzz_listing fuzz_ini fuzz_file_version fuzz_log_line
-CMAKE_CONFIGURE = cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 # Debian's own Python, which the packages below install their modules for.
 PYTHON ?= /usr/bin/python3
+CMAKE_CONFIGURE = cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPython3_EXECUTABLE=$(PYTHON)
 
 .PHONY: all deps configure build run test test-sanitizers fuzz-smoke fuzz bench package screenshots clean
 

@@ -176,6 +176,24 @@ class EndToEnd(unittest.TestCase):
         self.desktop.keys("Return")
         self.assertEqual(program.edit_text(*ED_TEXT), noise)
 
+    def test_a_paste_past_the_bound_is_cut_with_a_box(self):
+        # 1,050,576 characters is the longest text that could compress into the 1024-byte buffer.
+        bound = 1050576
+        program = self.start()
+        self.desktop.set_clipboard("7" * (3 * bound))
+        program.click(*ED_TEXT)
+        self.desktop.keys("ctrl+a", "ctrl+v")
+        box = self.desktop.window("korvane", timeout=30)
+        self.desktop.keys("Return")
+        wait_for(lambda: box not in self.desktop.windows("korvane"), what="the box to close")
+
+        # Copying a million characters takes the edit a moment; until then the
+        # clipboard still serves what was pasted.
+        program.click(*ED_TEXT)
+        self.desktop.keys("ctrl+a", "ctrl+c")
+        wait_for(lambda: self.desktop.clipboard() == "7" * bound, timeout=10, what="the edit to hold the bound")
+        self.assertClosesWithZero(program)
+
     def test_log_window_shows_the_start_line_and_copies_to_the_clipboard(self):
         program = self.start()
         log = program.menu(MENU_VIEW, "Korvane Log")
