@@ -34,6 +34,22 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
+// An About box on screen whose link opens in the catcher.
+class AboutLink : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    }
+    void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+    UrlCatcher browser;
+    TfrmAbout about{QStringLiteral("/nowhere/korvane")};
+};
+
 } // namespace
 
 TEST(BuildTimestamp, DateCommaAndTime)
@@ -81,35 +97,23 @@ TEST(AboutBox, HelpAboutOpensItAndEnterClosesIt)
     }
 }
 
-TEST(AboutBox, LinkOpensItsAddressInTheBrowser)
+TEST_F(AboutLink, OpensItsAddressInTheBrowser)
 {
-    UrlCatcher browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
-    TfrmAbout about(QStringLiteral("/nowhere/korvane"));
-    about.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     EXPECT_EQ(about.lblInfo2->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(about.lblInfo2, Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_EQ(browser.opened[0], QUrl(about.lblInfo2->text()));
     EXPECT_TRUE(about.lblInfo2->text().startsWith("https://"));
 }
 
-TEST(AboutBox, LinkIsAKeyboardReachableLinkInThePalettesColour)
+TEST_F(AboutLink, IsReachableWithTheKeyboardAndTakesThePalettesColour)
 {
-    UrlCatcher browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
-    TfrmAbout about(QStringLiteral("/nowhere/korvane"));
-    about.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     EXPECT_TRUE(about.OKButton->hasFocus());
     QTest::keyClick(&about, Qt::Key_Tab);
     ASSERT_TRUE(about.lblInfo2->hasFocus());
     EXPECT_EQ(about.lblInfo2->backgroundRole(), QPalette::Highlight) << "the focus does not show";
     QTest::keyClick(about.lblInfo2, Qt::Key_Return);
     QTest::keyClick(about.lblInfo2, Qt::Key_Space);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     EXPECT_EQ(browser.opened.size(), 2);
     EXPECT_TRUE(about.isVisible()) << "Enter on the link closed the box";
 
