@@ -253,17 +253,9 @@ bool TfrmMain::FormCloseQuery()
 
 void TfrmMain::SetStayOnTop(bool onTop)
 {
-    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (flags == windowFlags())
-        return;
-    if (QWindow *window = windowHandle(); window && isVisible()) {
-        // setWindowFlags() would hide the visible window and show it again;
-        // the native window takes the new flag in place.
-        overrideWindowFlags(flags);
-        window->setFlags(flags);
-    } else {
-        setWindowFlags(flags);
-    }
+    SetStaysOnTop(this, onTop);
+    if (frmLog)
+        KeepAboveOwner(frmLog);
 }
 
 void TfrmMain::FormShow()

@@ -191,6 +191,7 @@ void TfrmLog::miCopyClick()
 
 void TfrmLog::showEvent(QShowEvent *event)
 {
+    KeepAboveOwner(this);
     CentreOnFirstShow(this, shownBefore);
     QWidget::showEvent(event);
 }

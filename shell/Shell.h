@@ -40,11 +40,16 @@ void CentreOnFirstShow(QWidget *window, bool &shownBefore);
 // that is a link).
 void SetAccessibleRole(QWidget *widget, QAccessible::Role role);
 
-// The application's main window, which every box and dialog belongs to:
-// the window manager keeps them above it, even when it stays on top.
+// The application's main window, which every box, dialog and the log window
+// belong to: the window manager keeps them above it, even when it stays on top.
 void SetOwnerWindow(QWidget *owner);
-// Makes window (a box or dialog about to be shown) transient for the owner.
+// Makes window (a box, dialog or the log window about to be shown) stay above
+// the owner: a box or dialog is made transient for it; a plain window stays
+// on top whenever the owner does.
 void KeepAboveOwner(QWidget *window);
+
+// Turns a window's stay-on-top state on or off, in place when it is shown.
+void SetStaysOnTop(QWidget *window, bool onTop);
 
 // Runs an event handler; an exception that escapes it is reported and the
 // program goes on.

@@ -157,6 +157,21 @@ TEST_F(SettingsDialog, ApplyTakesEffectAtOnceAndReachesTheIniAtClose)
     EXPECT_TRUE(ini.contains("\nAlwaysOnTop=0\n")) << ini.constData();
 }
 
+TEST_F(SettingsDialog, AnOpenLogWindowStaysOnTopWithTheMainWindow)
+{
+    frmMain->actShowLog->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmLog));
+    for (const bool onTop : {true, false}) {
+        Open([](TfrmSettings *dialog) {
+            dialog->pcGeneral->setCurrentWidget(dialog->TabSheet1);
+            Toggle(dialog->chbAlwaysOnTop);
+            QTest::mouseClick(dialog->btnApply, Qt::LeftButton);
+        });
+        EXPECT_EQ(frmLog->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        EXPECT_TRUE(frmLog->isVisible());
+    }
+}
+
 TEST_F(SettingsDialog, ReopeningAfterCancelShowsTheValuesFromBefore)
 {
     Open([](TfrmSettings *dialog) {

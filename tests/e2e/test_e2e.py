@@ -249,7 +249,7 @@ class EndToEnd(unittest.TestCase):
                 self.assertClosesWithZero(program)
                 self.assertEqual(list(ini_values(program.read(program.ini))), EIGHT_KEYS)
 
-    def test_boxes_and_dialogs_stay_above_a_main_window_on_top(self):
+    def test_boxes_dialogs_and_the_log_window_stay_above_a_main_window_on_top(self):
         program = self.start("[frmMain]\nAlwaysOnTop=1\n")
         wait_for(lambda: "_NET_WM_STATE_ABOVE" in self.desktop.states(program.main), what="stay-on-top")
 
@@ -273,6 +273,7 @@ class EndToEnd(unittest.TestCase):
                             16, title + " still centred")
             self.desktop.click(dialog, *close)
             wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
+        assertAboveMain(program.menu(MENU_VIEW, "Korvane Log"), "the log window")
 
     def test_the_whole_frame_opens_on_the_screen(self):
         places = {
