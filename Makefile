@@ -52,7 +52,7 @@ test-sanitizers: deps
 		ctest -LE 'e2e|process|package' --output-on-failure --timeout 600
 
 $(FUZZ_DIR)/build.ninja: | deps
-	$(CMAKE_CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	$(CMAKE_CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DKORVANE_FUZZ=ON -DBUILD_TESTING=OFF -DKORVANE_SANITIZE=address,undefined,fuzzer-no-link
 
 # Runs each fuzzer on a copy of its seed corpus for the given time.

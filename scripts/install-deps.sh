@@ -11,7 +11,7 @@ fonts-dejavu-core
 xvfb xauth openbox python3 xdotool wmctrl xclip x11-utils
 dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
 desktop-file-utils appstream dpkg-dev file lintian
-clang-14 libclang-rt-14-dev
+clang libclang-rt-dev
 $*"
 
 missing=""
