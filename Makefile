@@ -1,27 +1,33 @@
 # Korvane: `make run` starts the program, `make test` runs every test.
-# Both install missing Debian packages first (through sudo when not root).
+# Both install missing Debian packages first (through sudo when not root):
+# building and running need only the compiler, Qt and zlib; the test tools
+# come with `make test`, the benchmarks' with `make bench`.
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 TSAN_DIR ?= build-tsan
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+BENCH_DIR ?= build-bench
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
-FUZZERS = fuzz_listing fuzz_ini fuzz_file_version fuzz_log_line
 # Debian's own Python, which the packages below install their modules for.
 PYTHON ?= /usr/bin/python3
 CMAKE_CONFIGURE = cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPython3_EXECUTABLE=$(PYTHON)
 
-.PHONY: all deps configure build run test test-sanitizers fuzz-smoke fuzz bench package screenshots clean
+.PHONY: all deps test-deps configure build run test test-sanitizers fuzz-smoke fuzz bench package screenshots clean
 
 all: build
 
 deps:
-	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh build
 
+test-deps:
+	@sh scripts/install-deps.sh test
+
+# A first configuration without the tests, which `make test` turns on.
 $(BUILD_DIR)/build.ninja: | deps
-	$(CMAKE_CONFIGURE) -S . -B $(BUILD_DIR)
+	$(CMAKE_CONFIGURE) -S . -B $(BUILD_DIR) -DBUILD_TESTING=OFF
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -35,13 +41,15 @@ run: build
 	fi
 	$(BUILD_DIR)/app/korvane
 
-test: build
+test: test-deps $(BUILD_DIR)/build.ninja
+	$(CMAKE_CONFIGURE) -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(BUILD_DIR)
 	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 600
 	$(MAKE) --no-print-directory test-sanitizers fuzz-smoke
 
 # The threaded tests under ThreadSanitizer; every other test under
 # AddressSanitizer with UndefinedBehaviorSanitizer. Any report fails the run.
-test-sanitizers: deps
+test-sanitizers: test-deps
 	@[ -f $(TSAN_DIR)/build.ninja ] || $(CMAKE_CONFIGURE) -S . -B $(TSAN_DIR) -DKORVANE_SANITIZE=thread
 	cmake --build $(TSAN_DIR) --target threaded_tests
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" \
@@ -51,14 +59,15 @@ test-sanitizers: deps
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest -LE 'e2e|process|package' --output-on-failure --timeout 600
 
-$(FUZZ_DIR)/build.ninja: | deps
+$(FUZZ_DIR)/build.ninja: | test-deps
 	$(CMAKE_CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DKORVANE_FUZZ=ON -DBUILD_TESTING=OFF -DKORVANE_SANITIZE=address,undefined,fuzzer-no-link
 
-# Runs each fuzzer on a copy of its seed corpus for the given time.
+# Runs each fuzzer on a copy of its seed corpus for the given time; the
+# build writes the list of fuzzers (fuzz/CMakeLists.txt).
 define run-fuzzers
 	cmake --build $(FUZZ_DIR) --target fuzzers
-	@for f in $(FUZZERS); do \
+	@for f in $$(cat $(FUZZ_DIR)/fuzz/fuzzers.txt); do \
 		mkdir -p $(FUZZ_DIR)/corpus/$$f; \
 		cp -n fuzz/corpus/$$f/* $(FUZZ_DIR)/corpus/$$f/ 2>/dev/null || true; \
 		echo "== $$f ($(1) s)"; \
@@ -76,21 +85,23 @@ fuzz-smoke: $(FUZZ_DIR)/build.ninja
 fuzz: $(FUZZ_DIR)/build.ninja
 	$(call run-fuzzers,$(FUZZ_SECONDS))
 
-bench: build
-	@sh scripts/install-deps.sh libbenchmark-dev python3-xlib
-	cmake -S . -B $(BUILD_DIR) -DKORVANE_BENCH=ON >/dev/null
-	cmake --build $(BUILD_DIR) --target benchmarks
-	$(BUILD_DIR)/bench/bench_korvane
-	$(PYTHON) bench/startup.py $(BUILD_DIR)/app/korvane $(BUILD_DIR)/bench/floor_window
-	$(PYTHON) bench/paste.py $(BUILD_DIR)/app/korvane
+# In a folder of its own, so that the plain build never needs Google Benchmark.
+bench:
+	@sh scripts/install-deps.sh bench
+	@[ -f $(BENCH_DIR)/build.ninja ] || $(CMAKE_CONFIGURE) -S . -B $(BENCH_DIR) -DKORVANE_BENCH=ON -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_DIR) --target benchmarks
+	$(BENCH_DIR)/bench/bench_korvane
+	$(PYTHON) bench/startup.py $(BENCH_DIR)/app/korvane $(BENCH_DIR)/bench/floor_window
+	$(PYTHON) bench/paste.py $(BENCH_DIR)/app/korvane
 
 # A Debian package of the installed files, in $(BUILD_DIR)/.
 package: build
+	@sh scripts/install-deps.sh build dpkg-dev file
 	cmake --build $(BUILD_DIR) --target package
 
 screenshots: build
-	@sh scripts/install-deps.sh imagemagick
+	@sh scripts/install-deps.sh test imagemagick
 	$(PYTHON) scripts/screenshots.py $(BUILD_DIR)/app/korvane docs
 
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR)

@@ -1,7 +1,6 @@
 #include "FileVersion.h"
 
-#include "NativePath.h"
-#include "RegularFile.h"
+#include "FileSystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,10 +122,9 @@ std::string FormatFileVersion(const FileVersion &version)
            + std::to_string(version.dwFileVersionLS & 0xFFFF);
 }
 
-QString GetFileVersionString(const QString &fileName)
+QString GetFileVersionString(const std::string &fileName)
 {
-    const QByteArray path = EncodePath(fileName);
-    const int fd = path.isEmpty() ? -1 : OpenRegularFile(path.constData(), O_RDONLY);
+    const int fd = fileName.empty() ? -1 : OpenRegularFile(fileName, O_RDONLY);
     struct stat status;
     if (fd < 0 || fstat(fd, &status) != 0) {
         if (fd >= 0)

@@ -28,5 +28,6 @@ std::optional<FileVersion> ReadVersionNote(const ReadAt &read, std::uint64_t siz
 // "major.minor.release.build", each part in decimal.
 std::string FormatFileVersion(const FileVersion &version);
 
-// The file version of fileName, empty when it has none or cannot be read.
-QString GetFileVersionString(const QString &fileName);
+// The file version of fileName (the system's bytes), empty when it has none
+// or cannot be read.
+QString GetFileVersionString(const std::string &fileName);

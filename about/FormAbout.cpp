@@ -1,8 +1,6 @@
 #include "FormAbout.h"
 
-#include "BuildInfo.h"
 #include "FileVersion.h"
-#include "Shell.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -14,15 +12,11 @@
 
 TfrmAbout *frmAbout = nullptr;
 
-TfrmAbout::TfrmAbout(const QString &exeName, QWidget *parent)
+TfrmAbout::TfrmAbout(const std::string &exeName, const QString &buildTimestamp, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    frmAbout = this;
     setWindowTitle(QStringLiteral("About"));
-    setWindowIcon(QIcon(QStringLiteral(":/korvane/korvane.png")));
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(DesignFont(QStringLiteral("MS Sans Serif")));
     setFixedSize(298, 213);
 
     Panel1 = new QFrame(this);
@@ -41,7 +35,7 @@ TfrmAbout::TfrmAbout(const QString &exeName, QWidget *parent)
         l->adjustSize();
         return l;
     };
-    ProductName = label(88, 8, AppTitle(exeName));
+    ProductName = label(88, 8, AppTitle());
     QFont bold = ProductName->font();
     bold.setBold(true);
     ProductName->setFont(bold);
@@ -49,7 +43,7 @@ TfrmAbout::TfrmAbout(const QString &exeName, QWidget *parent)
     Version = label(88, 27, QStringLiteral("Version"));
     lblVersion = label(146, 27, GetFileVersionString(exeName));
     lblBuilt = label(88, 46, QStringLiteral("Built"));
-    lblBuildTimestamp = label(146, 46, QString::fromLatin1(BuildTimestamp()));
+    lblBuildTimestamp = label(146, 46, buildTimestamp);
     Copyright = label(8, 80, QStringLiteral("Copyright \u00A9 the Korvane developers"));
     Comments = label(8, 104, QStringLiteral("Try out zlib compression by hand."));
     Comments->setWordWrap(true);
@@ -84,16 +78,9 @@ TfrmAbout::TfrmAbout(const QString &exeName, QWidget *parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TfrmAbout::~TfrmAbout()
-{
-    if (frmAbout == this)
-        frmAbout = nullptr;
-}
-
 void TfrmAbout::showEvent(QShowEvent *event)
 {
-    KeepAboveOwner(this);
-    CentreOnFirstShow(this, shownBefore);
+    PlaceOnShow(this);
     QDialog::showEvent(event);
 }
 

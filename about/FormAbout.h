@@ -3,20 +3,27 @@
 // The About box: product name, file version and build time of the running
 // executable, and the maker's web address, which opens in the browser.
 
+#include "Shell.h"
+
 #include <QDialog>
+
+#include <string>
 
 class QFrame;
 class QLabel;
 class QPushButton;
+class TfrmAbout;
+
+extern TfrmAbout *frmAbout;
 
 class TfrmAbout : public QDialog
 {
     Q_OBJECT
 
 public:
-    // exeName: full path of the running executable.
-    explicit TfrmAbout(const QString &exeName, QWidget *parent = nullptr);
-    ~TfrmAbout() override;
+    // exeName: full path of the running executable, whose file version it
+    // shows; buildTimestamp: when that executable was linked.
+    TfrmAbout(const std::string &exeName, const QString &buildTimestamp, QWidget *parent = nullptr);
 
     QFrame *Panel1 = nullptr;
     QLabel *ProgramIcon = nullptr;
@@ -40,7 +47,5 @@ private slots:
     void lblInfo2Click();
 
 private:
-    bool shownBefore = false;
+    const FormInstance<TfrmAbout> instance{frmAbout, this};
 };
-
-extern TfrmAbout *frmAbout;

@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "FilePaths.h"
+#include "FileLocations.h"
 #include "FileVersion.h"
 #include "NativePath.h"
 
@@ -23,9 +23,9 @@ void Print(std::FILE *stream, const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-QString Usage()
+QString Usage(const std::string &exePath)
 {
-    const FileLocations files = ChooseFileLocations(ExecutablePath());
+    const FileLocations files = ChooseFileLocations(exePath);
     const QString none = QStringLiteral("(none: the program's own path is unknown)");
     return QStringLiteral(
                "Usage: korvane [options]\n"
@@ -43,16 +43,16 @@ QString Usage()
                "  log       %3 (when \"Log to file\" is on)\n")
         .arg(files.perUser ? QStringLiteral("in your own folders, as the program's folder cannot be written")
                            : QStringLiteral("beside the executable"),
-             files.ini.isEmpty() ? none : files.ini, files.log.isEmpty() ? none : files.log);
+             files.ini.empty() ? none : DecodePath(files.ini), files.log.empty() ? none : DecodePath(files.log));
 }
 
 } // namespace
 
-std::optional<int> HandleCommandLine(int argc, char *argv[])
+std::optional<int> HandleCommandLine(int argc, char *argv[], const std::string &exePath)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << DecodePath(QByteArray(argv[i]));
+        arguments << DecodePath(argv[i]);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -71,11 +71,11 @@ std::optional<int> HandleCommandLine(int argc, char *argv[])
         return 2;
     }
     if (parser.isSet(help)) {
-        Print(stdout, Usage());
+        Print(stdout, Usage(exePath));
         return 0;
     }
     if (parser.isSet(version)) {
-        const QString number = GetFileVersionString(ExecutablePath());
+        const QString number = GetFileVersionString(exePath);
         Print(stdout, QStringLiteral("korvane %1\n").arg(number.isEmpty() ? QStringLiteral("(unknown version)") : number));
         return 0;
     }

@@ -5,7 +5,8 @@
 // are left for QApplication.
 
 #include <optional>
+#include <string>
 
 // The exit status when the program is to end at once; nothing when it is to
-// start. Needs no display.
-std::optional<int> HandleCommandLine(int argc, char *argv[]);
+// start. exePath: the running executable. Needs no display.
+std::optional<int> HandleCommandLine(int argc, char *argv[], const std::string &exePath);

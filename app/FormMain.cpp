@@ -1,14 +1,12 @@
 #include "FormMain.h"
 
-#include "HexListing.h"
 #include "FormAbout.h"
-#include "FilePaths.h"
 #include "FormSettings.h"
+#include "HexListing.h"
 #include "Log.h"
 #include "LogUnit.h"
 #include "LongTextGuard.h"
-#include "NativePath.h"
-#include "Shell.h"
+#include "Windows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -24,10 +22,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <utility>
 
 TfrmMain *frmMain = nullptr;
 
@@ -58,31 +53,26 @@ QFont EditFont()
 
 } // namespace
 
-TfrmMain::TfrmMain(const QString &exeName, QWidget *parent)
-    : QMainWindow(parent), exeName(exeName)
+TfrmMain::TfrmMain(ApplicationWindows &session, QWidget *parent) : QMainWindow(parent), session(session)
 {
-    frmMain = this;
+    setWindowTitle(QStringLiteral("frmMain"));
+    setFont(DesignFont(QStringLiteral("Tahoma")));
     SetOwnerWindow(this);
-    BuildLayout();
+    BuildBench();
+    BuildStatusBar();
+    BuildMenu();
+    ConnectHandlers();
+    FixSize();
     RunHandler([this] { FormCreate(); });
 }
 
 TfrmMain::~TfrmMain()
 {
     RunHandler([this] { FormDestroy(); });
-    if (frmMain == this)
-        frmMain = nullptr;
 }
 
-void TfrmMain::BuildLayout()
+void TfrmMain::BuildBench()
 {
-    setWindowTitle(QStringLiteral("frmMain"));
-    setWindowIcon(QIcon(QStringLiteral(":/korvane/korvane.png")));
-    QFont windowFont(QStringLiteral("Tahoma"));
-    windowFont.setPointSize(8);
-    windowFont.setStyleHint(QFont::SansSerif);
-    setFont(windowFont);
-
     auto *client = new QWidget(this);
     client->setFixedSize(ClientWidth, ClientHeight - StatusBarHeight);
     setCentralWidget(client);
@@ -138,12 +128,18 @@ void TfrmMain::BuildLayout()
     setTabOrder(edTextCompressed, edHex);
     setTabOrder(edHex, edUncompressed);
     setTabOrder(edUncompressed, btnUncompress);
+}
 
+void TfrmMain::BuildStatusBar()
+{
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
     StatusBar->setFixedHeight(StatusBarHeight);
     setStatusBar(StatusBar);
+}
 
+void TfrmMain::BuildMenu()
+{
     // "File" is a plain entry of the menu bar: it has no drop-down and no command.
     miFile = menuBar()->addAction(QStringLiteral("File"));
     miView = menuBar()->addMenu(QStringLiteral("View"));
@@ -152,13 +148,19 @@ void TfrmMain::BuildLayout()
     actShowSettings = miSettings->addAction(QStringLiteral("Settings"));
     miHelp = menuBar()->addMenu(QStringLiteral("Help"));
     actShowAbout = miHelp->addAction(QStringLiteral("About"));
+}
 
+void TfrmMain::ConnectHandlers()
+{
     connect(actShowLog, &QAction::triggered, this, Handler(this, &TfrmMain::actShowLogExecute));
     connect(actShowSettings, &QAction::triggered, this, Handler(this, &TfrmMain::actShowSettingsExecute));
     connect(actShowAbout, &QAction::triggered, this, Handler(this, &TfrmMain::actShowAboutExecute));
     connect(btnCompressText, &QPushButton::clicked, this, Handler(this, &TfrmMain::btnCompressTextClick));
     connect(btnUncompress, &QPushButton::clicked, this, Handler(this, &TfrmMain::btnUncompressClick));
+}
 
+void TfrmMain::FixSize()
+{
     // The edges cannot be dragged, yet the window manager may maximise the
     // window: a maximum size hint would forbid both, so the window gets only
     // a minimum size and springs back to it when resized in the normal state.
@@ -181,12 +183,8 @@ void TfrmMain::KeepFrameOnScreen()
     const QScreen *screen = this->screen();
     if (!screen || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    const QRect area = screen->geometry();
-    const QRect frame = frameGeometry();
-    QPoint place = frame.topLeft();
-    place.setX(std::max(area.left(), std::min(place.x(), area.right() + 1 - frame.width())));
-    place.setY(std::max(area.top(), std::min(place.y(), area.bottom() + 1 - frame.height())));
-    if (place != frame.topLeft())
+    const QPoint place = KeptInside(frameGeometry(), screen->geometry());
+    if (place != frameGeometry().topLeft())
         move(place);
 }
 
@@ -221,15 +219,14 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 void TfrmMain::FormCreate()
 {
-    files = ChooseFileLocations(exeName);
-    appSettings.Read(files.ini);
+    session.ReadSettings(appSettings);
     // The border is fixed, so the stored size is not applied; it only bounds
     // the position while reading. The position is that of the outer frame.
     move(appSettings.AppPositionX, appSettings.AppPositionY);
     SetStayOnTop(appSettings.AlwaysOnTop);
     if (appSettings.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
-    SetLogFile();
+    session.SetLogFile(appSettings.LogToFile);
 }
 
 bool TfrmMain::FormCloseQuery()
@@ -243,11 +240,8 @@ bool TfrmMain::FormCloseQuery()
         appSettings.AppPositionY = frame.top();
         appSettings.AppPositionX = frame.left();
     }
-    // The close goes on whatever happens, but a failure is told.
-    if (files.perUser && !files.ini.isEmpty())
-        MakeParentFolders(files.ini);
-    if (!appSettings.Write(files.ini))
-        ReportFileTrouble(QStringLiteral("the settings could not be saved to"), files.ini, errno);
+    // The close goes on whatever happens.
+    session.SaveSettings(appSettings);
     return true;
 }
 
@@ -260,36 +254,13 @@ void TfrmMain::SetStayOnTop(bool onTop)
 
 void TfrmMain::FormShow()
 {
-    if (!logWindowConnected) {
-        logWindowConnected = true;
-        frmLog->maxUiLogLines = appSettings.MaxUiLogLines;
-        CLog::Instance()->OnLog = [log = frmLog](const char *line) { log->OnLogMessage(line); };
-    }
+    session.ConnectLogWindow(appSettings.MaxUiLogLines);
     CLog::Instance()->Write("Application started");
 }
 
 void TfrmMain::FormDestroy()
 {
     CLog::Destroy();
-}
-
-void TfrmMain::SetLogFile()
-{
-    const QString path = appSettings.LogToFile ? files.log : QString();
-    if (files.perUser && !path.isEmpty())
-        MakeParentFolders(path);
-    if (CLog::Instance()->SetFile(EncodePath(path).toStdString()) != 0 && appSettings.LogToFile)
-        ReportFileTrouble(QStringLiteral("the log cannot be written to"), path, errno);
-}
-
-void TfrmMain::ReportFileTrouble(const QString &what, const QString &path, int error)
-{
-    // One line on standard error and in the log: no box, the program goes on.
-    const QString where = path.isEmpty() ? QStringLiteral("(no path: the program's own path is unknown)") : path;
-    const QByteArray line = (what + QLatin1Char(' ') + where + QStringLiteral(": ")
-                             + QString::fromLocal8Bit(std::strerror(error))).toUtf8();
-    std::fprintf(stderr, "korvane: %s\n", line.constData());
-    CLog::Instance()->Write("%s", line.constData());
 }
 
 void TfrmMain::actShowAboutExecute()
@@ -304,7 +275,7 @@ void TfrmMain::actShowSettingsExecute()
     // However the dialog closed, the options take effect now; the INI file
     // receives them when the main window closes.
     SetStayOnTop(appSettings.AlwaysOnTop);
-    SetLogFile();
+    session.SetLogFile(appSettings.LogToFile);
     frmLog->maxUiLogLines = appSettings.MaxUiLogLines;
 }
 

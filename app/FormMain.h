@@ -2,13 +2,13 @@
 
 // The main window: the compression bench (two rows of edits with their
 // buttons) and the menu that opens the other three windows. It owns the
-// settings record of the run, reads it from the INI file beside the
-// executable when it is created and writes it back when it is closed; it
-// sets up the logger when created, connects the log window on its first
-// show and ends the logger when destroyed.
+// settings record of the run, reads it through the session (app/Windows.h)
+// when it is created and has it saved when it is closed; it sets the
+// logger's file when created, has the log window connected on its first show
+// and ends the logger when destroyed. The session does the file work.
 
-#include "FilePaths.h"
 #include "Settings.h"
+#include "Shell.h"
 
 #include <QMainWindow>
 
@@ -18,15 +18,18 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class ApplicationWindows;
+class TfrmMain;
+
+extern TfrmMain *frmMain;
 
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    // exeName: full path of the executable, which decides where the INI and
-    // log files are (see ChooseFileLocations).
-    explicit TfrmMain(const QString &exeName, QWidget *parent = nullptr);
+    // session: the window set, which keeps the program's files.
+    explicit TfrmMain(ApplicationWindows &session, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Zero until FormCreate reads it; lent to the settings dialog.
@@ -70,17 +73,16 @@ private:
     void FormShow();
     void FormDestroy();
 
-    void BuildLayout();
+    void BuildBench();
+    void BuildStatusBar();
+    void BuildMenu();
+    void ConnectHandlers();
+    void FixSize();
     void SetStayOnTop(bool onTop);
     void KeepFrameOnScreen();
-    void SetLogFile();
-    void ReportFileTrouble(const QString &what, const QString &path, int error);
 
-    const QString exeName;
-    FileLocations files; // where the INI and log files are, chosen once at creation
+    const FormInstance<TfrmMain> instance{frmMain, this};
+    ApplicationWindows &session;
     QSize designedSize;
-    bool logWindowConnected = false; // the first show connects the log window
-    bool placed = false;             // the first show has placed the window
+    bool placed = false; // the first show has placed the window
 };
-
-extern TfrmMain *frmMain;

@@ -1,12 +1,21 @@
 #pragma once
 
-// The four windows of the application, created in a fixed order and destroyed
-// in the reverse one: the log window first and the main window last.
+// The session: the four windows of the application, created in a fixed order
+// and destroyed in the reverse one (the log window first, the main window
+// last), and the program's files. It decides once where the INI and log files
+// are, makes the per-user folders before they are written, reports what cannot
+// be saved, and binds the logger to the log window for as long as that lives.
+
+#include "FileLocations.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <system_error>
 
+struct Settings;
 class TfrmMain;
 class TfrmSettings;
 class TfrmAbout;
@@ -15,15 +24,36 @@ class TfrmLog;
 class ApplicationWindows
 {
 public:
-    ApplicationWindows();
+    // exePath: the running executable (the system's bytes), which gives the
+    // title and decides where the files are; buildTimestamp: when it was linked.
+    ApplicationWindows(std::string exePath, QString buildTimestamp);
     ~ApplicationWindows();
     ApplicationWindows(const ApplicationWindows &) = delete;
     ApplicationWindows &operator=(const ApplicationWindows &) = delete;
 
-    // Creates the four windows for the executable at exeName; all stay hidden.
-    void Create(const QString &exeName);
+    // Creates the four windows; all stay hidden.
+    void Create();
+
+    // What the main window asks of the session.
+    void ReadSettings(Settings &settings) const;
+    // Saves settings into the INI file; the program goes on whatever happens,
+    // but a failure is told.
+    void SaveSettings(const Settings &settings);
+    // Sets the logger's file: the log file when logToFile, none otherwise.
+    void SetLogFile(bool logToFile);
+    // Gives the log window its capacity and binds the logger's sink to it;
+    // only the first call does anything.
+    void ConnectLogWindow(std::uint32_t capacity);
 
 private:
+    // One line on standard error and in the log: no box.
+    void ReportFileTrouble(const char *what, const std::string &path, std::error_code error);
+
+    const std::string exePath;
+    const QString buildTimestamp;
+    const FileLocations files;
+    bool logWindowConnected = false;
+
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmSettings> settings;
     std::unique_ptr<TfrmAbout> about;

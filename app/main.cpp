@@ -1,6 +1,7 @@
+#include "BuildInfo.h"
 #include "CommandLine.h"
+#include "FileLocations.h"
 #include "FormMain.h"
-#include "NativePath.h"
 #include "Shell.h"
 #include "TerminationSignals.h"
 #include "Windows.h"
@@ -49,7 +50,9 @@ int main(int argc, char *argv[])
 {
     // Names the per-user folders (~/.config/korvane) and the windows' class.
     QCoreApplication::setApplicationName(QStringLiteral("korvane"));
-    if (const std::optional<int> status = HandleCommandLine(argc, argv))
+    // Found once: it names the files and the title.
+    const std::string exePath = ExecutablePath();
+    if (const std::optional<int> status = HandleCommandLine(argc, argv, exePath))
         return *status;
 
     const QtMessageHandler previous = qInstallMessageHandler(HoldStartUpMessages);
@@ -61,10 +64,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(KORVANE_APP_ID));
 
     // Torn down after the event loop, log window first and main window last.
-    ApplicationWindows windows;
+    ApplicationWindows windows(exePath, QString::fromLatin1(BuildTimestamp()));
     // Whatever escapes start-up or the event loop is reported; the exit code stays 0.
     RunHandler([&windows] {
-        windows.Create(ExecutablePath());
+        windows.Create();
         // The end of a session closes the main window as its user would.
         const TerminationSignals sessionEnd([] {
             if (frmMain)

@@ -215,7 +215,7 @@ std::string IniFixture(const char *name)
 void IniReadWrite(benchmark::State &state, const std::string &path)
 {
     for (auto _ : state) {
-        std::optional<IniFile> ini = LoadIniFile(QString::fromStdString(path));
+        std::optional<IniFile> ini = LoadIniFile(path);
         ini->WriteString("frmMain", "AppWidth", "350");
         benchmark::DoNotOptimize(ini->Content().size());
     }
@@ -315,8 +315,9 @@ int main(int argc, char *argv[])
     benchmark::Initialize(&count, args.data());
     QTemporaryDir dir;
     folder = &dir;
-    ApplicationWindows set;
-    set.Create(dir.filePath(QStringLiteral("korvane")));
+    ApplicationWindows set(QFile::encodeName(dir.filePath(QStringLiteral("korvane"))).toStdString(),
+                           QStringLiteral("May  1 2026, 09:05:03"));
+    set.Create();
     windows = &set;
     frmMain->show();
 

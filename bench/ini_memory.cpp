@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
         std::printf("%ld\n", StatusKilobytes("VmHWM:") - before + long(content.size() & 0));
         return 0;
     }
-    std::optional<IniFile> ini = LoadIniFile(QString::fromLocal8Bit(argv[2]));
+    std::optional<IniFile> ini = LoadIniFile(argv[2]);
     if (!ini)
         return 1;
     ini->WriteString("frmMain", "AppWidth", "350");

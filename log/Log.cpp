@@ -1,16 +1,10 @@
 #include "Log.h"
 
-#include "RegularFile.h"
+#include "FileSystem.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <cstdio>
 #include <ctime>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 std::size_t FormatLogLine(char (&buffer)[LogLineBufferSize], std::chrono::system_clock::time_point when,
                           const char *format, va_list args)
@@ -57,63 +51,22 @@ void LogSink::operator()(const char *line) const
         function(line);
 }
 
-namespace {
-
-int OpenLogFile(const std::string &path)
-{
-    // Read access lets a line look at the file's last byte; a file that may
-    // only be written is still written.
-    const int fd = OpenOrCreateRegularFile(path.c_str(), O_RDWR | O_APPEND, 0666);
-    if (fd < 0 && errno == EACCES)
-        return OpenOrCreateRegularFile(path.c_str(), O_WRONLY | O_APPEND, 0666);
-    return fd;
-}
-
-} // namespace
-
-int CLog::SetFile(std::string path)
+int CLog::SetFile(std::string path, std::error_code *error)
 {
     const std::lock_guard<std::mutex> lock(fileMutex);
     fileName = std::move(path);
-    if (fileName.empty())
-        return -1;
-    const int fd = OpenLogFile(fileName);
-    if (fd < 0)
-        return -1;
-    close(fd);
-    return 0;
+    const std::error_code opened = OpenForAppending(fileName);
+    if (error)
+        *error = opened;
+    return opened ? -1 : 0;
 }
 
 void CLog::AppendToFile(const char *line, std::size_t length)
 {
     const std::lock_guard<std::mutex> lock(fileMutex);
-    if (fileName.empty())
-        return;
-    // Opened and closed for each line, so that every line is on disk when
-    // Write returns. A failure is not reported: the line still reaches the sink.
-    const int fd = OpenLogFile(fileName);
-    if (fd < 0)
-        return;
-    struct stat status;
-    if (fstat(fd, &status) == 0) {
-        // A line cut short before (by this run or an earlier one) is ended
-        // first, so that this one starts on a line of its own.
-        char last = '\n';
-        if (status.st_size > 0 && pread(fd, &last, 1, status.st_size - 1) != 1)
-            last = '\n';
-        char buffer[LogLineBufferSize + 1];
-        std::size_t total = 0;
-        if (last != '\n')
-            buffer[total++] = '\n';
-        std::memcpy(buffer + total, line, length);
-        total += length;
-        // One write on an O_APPEND descriptor: the line lands whole at the
-        // end. A short or failed write is taken back.
-        const ssize_t written = write(fd, buffer, total);
-        if (written > 0 && written < ssize_t(total))
-            (void)ftruncate(fd, status.st_size);
-    }
-    close(fd);
+    // A failure is not reported: the line still reaches the sink.
+    if (!fileName.empty())
+        (void)AppendLine(fileName, line, length);
 }
 
 void CLog::Write(const char *format, ...)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 constexpr std::size_t LogLineBufferSize = 1024;
 constexpr std::size_t LogPrefixLength = 24;
@@ -47,10 +48,11 @@ public:
     // is valid only during the call. Called on the thread that wrote the line.
     LogSink OnLog;
 
-    // Sets the log file; an empty path writes none. Tries the file at once
-    // (creating it when missing): 0 when it opens as a regular file, -1
-    // otherwise. The path stays set either way, and each line tries it again.
-    int SetFile(std::string path);
+    // Sets the log file (the system's bytes); an empty path writes none.
+    // Tries the file at once (creating it when missing): 0 when it opens as a
+    // regular file, -1 otherwise, with error, when given, saying why. The path
+    // stays set either way, and each line tries it again.
+    int SetFile(std::string path, std::error_code *error = nullptr);
 
     // printf-style; may be called from any thread. Each line reaches the file
     // in one append, whole or not at all.

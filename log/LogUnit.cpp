@@ -1,7 +1,5 @@
 #include "LogUnit.h"
 
-#include "Shell.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -35,14 +33,11 @@ private:
 
 TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    frmLog = this;
     // Closing the main window ends the program, whether this one is open or not.
     setAttribute(Qt::WA_QuitOnClose, false);
     SetAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Korvane Log"));
-    QFont windowFont(QStringLiteral("Tahoma"));
-    windowFont.setPointSize(8);
-    setFont(windowFont);
+    setFont(DesignFont(QStringLiteral("Tahoma")));
     resize(792, 294);
     setMinimumSize(200, 80);
 
@@ -81,12 +76,6 @@ TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Window)
         pmenuRichEdit->popup(redMain->viewport()->mapToGlobal(at));
     });
     tmrUpdate->start();
-}
-
-TfrmLog::~TfrmLog()
-{
-    if (frmLog == this)
-        frmLog = nullptr;
 }
 
 void TfrmLog::OnLogMessage(const char *line)
@@ -191,8 +180,7 @@ void TfrmLog::miCopyClick()
 
 void TfrmLog::showEvent(QShowEvent *event)
 {
-    KeepAboveOwner(this);
-    CentreOnFirstShow(this, shownBefore);
+    PlaceOnShow(this);
     QWidget::showEvent(event);
 }
 

@@ -6,6 +6,7 @@
 // window is visible. One capacity bounds both the queue and the view.
 
 #include "Mutex.h"
+#include "Shell.h"
 
 #include <QWidget>
 
@@ -20,6 +21,9 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class TfrmLog;
+
+extern TfrmLog *frmLog;
 
 class TfrmLog : public QWidget
 {
@@ -38,13 +42,9 @@ public:
     };
 
     explicit TfrmLog(QWidget *parent = nullptr);
-    ~TfrmLog() override;
 
     // The logger's sink: queues a copy of line. Safe on any thread.
     void OnLogMessage(const char *line);
-    // Queues one entry, dropping the oldest past the capacity. The caller
-    // holds mutex.
-    void AddEntry(TColor color, std::string text);
 
     // Most lines kept pending and in the view. Set on the GUI thread, read
     // under the lock on any thread.
@@ -69,11 +69,12 @@ private slots:
 
 private:
     void FormResize();
+    // Queues one entry, dropping the oldest past the capacity. The caller
+    // holds mutex.
+    void AddEntry(TColor color, std::string text);
     int LineCount() const;
 
+    const FormInstance<TfrmLog> instance{frmLog, this};
     Mutex mutex;
     std::deque<LogEntry> entries; // guarded by mutex; oldest first
-    bool shownBefore = false;
 };
-
-extern TfrmLog *frmLog;

@@ -1,18 +1,32 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing Korvane need,
-# and any further packages named on the command line. Only missing packages are
-# installed; apt-get update runs first when any is missing.
+# Installs the Debian packages that Korvane needs, by what is to be done:
+#   build   building and running the program (make build, make run, make package)
+#   test    the above, and every test's tools (make test)
+#   bench   the above, and the benchmarks' (make bench)
+# followed by any further packages. Only missing packages are installed;
+# apt-get update runs first when any is missing. The names exist on Debian 12
+# and 13 alike.
 set -eu
 
-packages="make cmake ninja-build g++ pkg-config
-qt6-base-dev qt6-qpa-plugins zlib1g-dev
+build="make cmake ninja-build g++ pkg-config
+qt6-base-dev qt6-qpa-plugins zlib1g-dev fonts-dejavu-core"
+test="$build
 libgtest-dev libgmock-dev
-fonts-dejavu-core
 xvfb xauth openbox python3 xdotool wmctrl xclip x11-utils
 dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
 desktop-file-utils appstream dpkg-dev file lintian
-clang libclang-rt-dev
-$*"
+clang libclang-rt-dev"
+bench="$test libbenchmark-dev python3-xlib"
+
+group=${1:-build}
+case $group in
+    build) packages=$build ;;
+    test) packages=$test ;;
+    bench) packages=$bench ;;
+    *) echo "usage: install-deps.sh build|test|bench [package ...]" >&2; exit 2 ;;
+esac
+[ $# -gt 0 ] && shift
+packages="$packages $*"
 
 missing=""
 for p in $packages; do

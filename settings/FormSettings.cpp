@@ -1,7 +1,5 @@
 #include "FormSettings.h"
 
-#include "Shell.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -16,11 +14,8 @@ TfrmSettings *frmSettings = nullptr;
 TfrmSettings::TfrmSettings(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    frmSettings = this;
     setWindowTitle(QStringLiteral("Settings"));
-    QFont windowFont(QStringLiteral("Tahoma"));
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(DesignFont(QStringLiteral("Tahoma")));
     setFixedSize(341, 251);
 
     pcGeneral = new QTabWidget(this);
@@ -71,16 +66,9 @@ TfrmSettings::TfrmSettings(QWidget *parent)
     connect(btnCancel, &QPushButton::clicked, this, Handler(this, &TfrmSettings::btnCancelClick));
 }
 
-TfrmSettings::~TfrmSettings()
-{
-    if (frmSettings == this)
-        frmSettings = nullptr;
-}
-
 void TfrmSettings::showEvent(QShowEvent *event)
 {
-    KeepAboveOwner(this);
-    CentreOnFirstShow(this, shownBefore);
+    PlaceOnShow(this);
     QDialog::showEvent(event);
     if (!event->spontaneous())
         RunHandler([this] { FormShow(); });

@@ -4,6 +4,7 @@
 // record. Apply copies the copy back; Cancel and the close box drop it.
 
 #include "Settings.h"
+#include "Shell.h"
 
 #include <QDialog>
 
@@ -12,6 +13,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class TfrmSettings;
+
+extern TfrmSettings *frmSettings;
 
 class TfrmSettings : public QDialog
 {
@@ -19,7 +23,6 @@ class TfrmSettings : public QDialog
 
 public:
     explicit TfrmSettings(QWidget *parent = nullptr);
-    ~TfrmSettings() override;
 
     // The record being edited, lent by the main window before each opening.
     Settings *appSettings = nullptr;
@@ -50,7 +53,5 @@ private slots:
 private:
     void FormShow();
 
-    bool shownBefore = false;
+    const FormInstance<TfrmSettings> instance{frmSettings, this};
 };
-
-extern TfrmSettings *frmSettings;

@@ -1,21 +1,11 @@
 #include "IniFile.h"
 
+#include "FileSystem.h"
 #include "HexDigit.h"
 
-#include "NativePath.h"
-#include "RegularFile.h"
-
-#include <QFile>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <cstdlib>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -72,117 +62,6 @@ std::optional<std::string_view> HeaderName(std::string_view line)
     if (close == std::string_view::npos)
         return std::nullopt;
     return Trimmed(line.substr(1, close - 1));
-}
-
-// Reads at most limit bytes of fd into content. False on a read error.
-bool ReadUpTo(int fd, qint64 limit, std::string &content)
-{
-    struct stat status;
-    if (fstat(fd, &status) != 0)
-        return false;
-    // The size is a hint: a file may grow or shrink while it is read. Room
-    // for the end-of-file read and for the keys that a save adds.
-    const qint64 expected = std::clamp<qint64>(status.st_size, 0, limit);
-    content.reserve(std::size_t(expected + 4096));
-    content.resize(std::size_t(std::min<qint64>(limit, expected + 1)));
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == content.size()) {
-            if (qint64(filled) >= limit)
-                break;
-            content.resize(std::size_t(std::min<qint64>(limit, qint64(filled) + 4096)));
-        }
-        const ssize_t n = read(fd, content.data() + filled, content.size() - filled);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        filled += std::size_t(n);
-    }
-    content.resize(filled);
-    return true;
-}
-
-// Writes content over the file's own bytes, for a file whose identity a
-// replacement would change. Guaranteed: on success the file holds content,
-// synced; when a write fails (a full disk) the old bytes are written back,
-// which fit in the space the file already had. Only a crash during the write
-// can leave the file part old, part new.
-bool WriteInPlace(const std::string &path, const std::string &content)
-{
-    const int fd = OpenRegularFile(path.c_str(), O_RDWR);
-    if (fd < 0)
-        return false;
-    std::string old;
-    bool done = ReadUpTo(fd, MaxIniFileSize + 1, old) && qint64(old.size()) <= MaxIniFileSize;
-    if (done) {
-        done = lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, content.data(), content.size())
-               && ftruncate(fd, off_t(content.size())) == 0 && fsync(fd) == 0;
-        if (!done && lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, old.data(), old.size()))
-            (void)(ftruncate(fd, off_t(old.size())) == 0 && fsync(fd) == 0);
-    }
-    return close(fd) == 0 && done;
-}
-
-mode_t CurrentUmask()
-{
-    // umask() can only be read by setting it, which would race with other
-    // threads that create files; the kernel also reports it here.
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-            if (line.startsWith("Umask:"))
-                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
-        }
-    }
-    return 022;
-}
-
-// Replaces the file at path (missing when old is null) by a temporary file in
-// the same folder holding content, renamed over it only after every byte is
-// written and synced, so that the file ends either as it was or wholly new.
-// Owner, group and permissions are kept; where the owner cannot be restored
-// the content is written in place instead.
-bool ReplaceFile(const std::string &path, const std::string &content, const struct stat *old)
-{
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = folder + '.' + name + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    auto fail = [&temporary, fd] {
-        const int error = errno;
-        close(fd);
-        unlink(temporary.c_str());
-        errno = error;
-        return false;
-    };
-
-    if (old && (old->st_uid != geteuid() || old->st_gid != getegid())
-        && fchown(fd, old->st_uid, old->st_gid) != 0) {
-        fail();
-        return WriteInPlace(path, content);
-    }
-    if (fchmod(fd, old ? old->st_mode & 07777 : 0666 & ~CurrentUmask()) != 0)
-        return fail();
-    if (!WriteAll(fd, content.data(), content.size()) || fsync(fd) != 0)
-        return fail();
-    if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        unlink(temporary.c_str());
-        errno = error;
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
 }
 
 } // namespace
@@ -400,59 +279,19 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
-std::optional<IniFile> LoadIniFile(const QString &path)
+std::optional<IniFile> LoadIniFile(const std::string &path, std::error_code *error)
 {
-    const QByteArray native = EncodePath(path);
-    if (native.isEmpty()) {
-        errno = ENOENT;
-        return std::nullopt;
-    }
-    const int fd = OpenRegularFile(native.constData(), O_RDONLY);
-    if (fd < 0) // a missing file, or a link to one, reads as empty
-        return errno == ENOENT ? std::optional<IniFile>(IniFile()) : std::nullopt;
     std::string content;
-    const bool read = ReadUpTo(fd, MaxIniFileSize + 1, content);
-    close(fd);
-    if (!read || qint64(content.size()) > MaxIniFileSize) {
-        if (read)
-            errno = EFBIG;
+    const std::error_code read = ReadRegularFile(path, MaxIniFileSize, content);
+    if (error)
+        *error = read;
+    // A missing file, or a link to one, reads as empty.
+    if (path.empty() || (read && read != std::errc::no_such_file_or_directory))
         return std::nullopt;
-    }
     return IniFile(std::move(content));
 }
 
-bool SaveIniFile(const QString &path, const IniFile &ini)
+std::error_code SaveIniFile(const std::string &path, const IniFile &ini)
 {
-    const std::string &content = ini.Content();
-    const QByteArray native = EncodePath(path);
-    if (qint64(content.size()) > MaxIniFileSize || native.isEmpty()) {
-        errno = native.isEmpty() ? ENOENT : EFBIG;
-        return false;
-    }
-
-    // A symbolic link is followed to its target, which must be a regular file;
-    // a dangling link or a loop is left alone.
-    std::string target = native.toStdString();
-    struct stat status;
-    if (lstat(target.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        char resolved[PATH_MAX];
-        if (!realpath(target.c_str(), resolved))
-            return false;
-        target = resolved;
-    }
-    if (stat(target.c_str(), &status) != 0)
-        return errno == ENOENT && ReplaceFile(target, content, nullptr);
-    // Root may write any file, and the replacement would go through a
-    // read-only file's protection: without write permission for anyone a
-    // file is read-only by intent.
-    if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0) {
-        errno = S_ISREG(status.st_mode) ? EACCES : EINVAL;
-        return false;
-    }
-    if (access(target.c_str(), W_OK) != 0)
-        return false;
-    // A replacement would split a hard link from the file's other names.
-    if (status.st_nlink > 1)
-        return WriteInPlace(target, content);
-    return ReplaceFile(target, content, &status);
+    return SaveFile(path, ini.Content(), MaxIniFileSize);
 }

@@ -6,12 +6,12 @@
 // header for a new section); every other byte of the file stays as it was.
 // A leading UTF-8 byte-order mark belongs to no line and is kept.
 
-#include <QString>
-
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 class IniFile
 {
@@ -69,16 +69,14 @@ private:
 std::optional<std::int32_t> ParseIniInteger(std::string_view text);
 
 // Files larger than this are not taken for settings files.
-constexpr qint64 MaxIniFileSize = 16 * 1024 * 1024;
+constexpr std::size_t MaxIniFileSize = 16 * 1024 * 1024;
 
-// Reads the file at path. A missing file gives an empty IniFile; an empty
-// path, a file that cannot be read, anything but a regular file (after
-// symbolic links) or a file above MaxIniFileSize gives nothing.
-std::optional<IniFile> LoadIniFile(const QString &path);
+// Reads the file at path (see ReadRegularFile). A missing file gives an empty
+// IniFile; an empty path, a file that cannot be read, anything but a regular
+// file or a file above MaxIniFileSize gives nothing. error, when given, says
+// what the read met.
+std::optional<IniFile> LoadIniFile(const std::string &path, std::error_code *error = nullptr);
 
-// Writes ini's content to the file at path (to a symbolic link's target),
-// which must be a regular file or missing; see IniFile.cpp for how the old
-// content is kept when anything fails. A file that nobody may write, and
-// content that LoadIniFile would refuse, are not written. Returns success;
-// on failure errno says why.
-bool SaveIniFile(const QString &path, const IniFile &ini);
+// Saves ini's content as the file at path (see SaveFile); content that
+// LoadIniFile would refuse is not written.
+std::error_code SaveIniFile(const std::string &path, const IniFile &ini);

@@ -12,7 +12,7 @@ constexpr const char *LoggingSection = "Logging";
 
 } // namespace
 
-bool Settings::Read(const QString &path, int screenWidth, int screenHeight)
+bool Settings::Read(const std::string &path, int screenWidth, int screenHeight)
 {
     // A file that cannot be read gives the defaults, as a missing one does.
     const IniFile ini = LoadIniFile(path).value_or(IniFile());
@@ -44,18 +44,22 @@ bool Settings::Read(const QString &path, int screenWidth, int screenHeight)
     return true;
 }
 
-bool Settings::Read(const QString &path)
+bool Settings::Read(const std::string &path)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->size() : QSize();
     return Read(path, size.width(), size.height());
 }
 
-bool Settings::Write(const QString &path) const
+bool Settings::Write(const std::string &path, std::error_code *error) const
 {
-    std::optional<IniFile> ini = LoadIniFile(path);
-    if (!ini)
+    std::error_code trouble;
+    std::optional<IniFile> ini = LoadIniFile(path, &trouble);
+    if (!ini) {
+        if (error)
+            *error = trouble;
         return false;
+    }
     ini->WriteInteger(MainSection, "AppWidth", AppWidth);
     ini->WriteInteger(MainSection, "AppHeight", AppHeight);
     ini->WriteInteger(MainSection, "AppPositionX", AppPositionX);
@@ -64,5 +68,8 @@ bool Settings::Write(const QString &path) const
     ini->WriteBool(MainSection, "AlwaysOnTop", AlwaysOnTop);
     ini->WriteBool(LoggingSection, "LogToFile", LogToFile);
     ini->WriteInteger(LoggingSection, "MaxUiLogLines", static_cast<std::int32_t>(MaxUiLogLines));
-    return SaveIniFile(path, *ini);
+    trouble = SaveIniFile(path, *ini);
+    if (error)
+        *error = trouble;
+    return !trouble;
 }

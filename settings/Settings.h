@@ -3,9 +3,9 @@
 // The main window's placement and the program's three options, and their INI
 // file. Each field is named after the key that holds it.
 
-#include <QString>
-
 #include <cstdint>
+#include <string>
+#include <system_error>
 
 struct Settings
 {
@@ -20,13 +20,13 @@ struct Settings
 
     // Fills the record from the INI file at path, with the defaults for what
     // is missing or no number, and pulls the placement onto a screen of the
-    // given size. Never creates or changes the file.
-    bool Read(const QString &path, int screenWidth, int screenHeight);
+    // given size. Never creates or changes the file. path is the system's bytes.
+    bool Read(const std::string &path, int screenWidth, int screenHeight);
     // The same on the primary screen.
-    bool Read(const QString &path);
+    bool Read(const std::string &path);
 
     // Writes the eight keys into the INI file at path, leaving the rest of it
-    // as it was. Returns false, with the file unchanged and errno saying why,
-    // when it cannot.
-    bool Write(const QString &path) const;
+    // as it was. Returns false, with the file unchanged, when it cannot; error,
+    // when given, then says why.
+    bool Write(const std::string &path, std::error_code *error = nullptr) const;
 };

@@ -1,9 +1,5 @@
 #include "NativePath.h"
 
-#include <unistd.h>
-
-#include <climits>
-
 namespace {
 
 constexpr char32_t EscapeBase = 0xDC00;
@@ -14,9 +10,9 @@ bool IsContinuation(unsigned char c)
 }
 
 // Length of the valid UTF-8 sequence at bytes[i] and its code point, or 0.
-int DecodeSequence(const QByteArray &bytes, qsizetype i, char32_t &point)
+int DecodeSequence(std::string_view bytes, std::size_t i, char32_t &point)
 {
-    const auto at = [&bytes](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+    const auto at = [&bytes](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
     const unsigned char lead = at(i);
     int length = 0;
     char32_t least = 0;
@@ -47,11 +43,11 @@ int DecodeSequence(const QByteArray &bytes, qsizetype i, char32_t &point)
 
 } // namespace
 
-QString DecodePath(const QByteArray &bytes)
+QString DecodePath(std::string_view bytes)
 {
     QString path;
-    path.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size();) {
+    path.reserve(qsizetype(bytes.size()));
+    for (std::size_t i = 0; i < bytes.size();) {
         char32_t point = 0;
         const int length = DecodeSequence(bytes, i, point);
         if (length == 0) {
@@ -70,10 +66,10 @@ QString DecodePath(const QByteArray &bytes)
     return path;
 }
 
-QByteArray EncodePath(const QString &path)
+std::string EncodePath(const QString &path)
 {
-    QByteArray bytes;
-    bytes.reserve(path.size());
+    std::string bytes;
+    bytes.reserve(std::size_t(path.size()));
     for (qsizetype i = 0; i < path.size(); ++i) {
         const char16_t unit = path[i].unicode();
         const bool pairs = QChar::isHighSurrogate(unit) && i + 1 < path.size()
@@ -83,17 +79,8 @@ QByteArray EncodePath(const QString &path)
             continue;
         }
         const qsizetype length = pairs ? 2 : 1;
-        bytes += QStringView(path).mid(i, length).toUtf8();
+        bytes += QStringView(path).mid(i, length).toUtf8().toStdString();
         i += length - 1;
     }
     return bytes;
-}
-
-QString ExecutablePath()
-{
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (length <= 0 || std::size_t(length) >= sizeof buffer)
-        return QString();
-    return DecodePath(QByteArray(buffer, qsizetype(length)));
 }

@@ -6,12 +6,12 @@
 // "surrogateescape" does: a byte that is not part of valid UTF-8 becomes the
 // lone surrogate U+DC80 + (byte - 0x80) and turns back into that byte.
 
-#include <QByteArray>
+// Paths are decoded only to be shown or handed to Qt's command-line parser.
+
 #include <QString>
 
-QString DecodePath(const QByteArray &bytes);
-QByteArray EncodePath(const QString &path);
+#include <string>
+#include <string_view>
 
-// The full path of the running executable, read from /proc/self/exe; empty
-// when the system cannot say.
-QString ExecutablePath();
+QString DecodePath(std::string_view bytes);
+std::string EncodePath(const QString &path);

@@ -1,8 +1,5 @@
 #include "Shell.h"
 
-#include "AppTitle.h"
-#include "NativePath.h"
-
 #include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QRect>
@@ -18,6 +15,9 @@
 namespace {
 
 QPointer<QWidget> ownerWindow;
+QString appTitle;
+
+constexpr char ShownBeforeProperty[] = "korvaneShownBefore";
 
 constexpr char AccessibleRoleProperty[] = "korvaneAccessibleRole";
 
@@ -33,28 +33,41 @@ QAccessibleInterface *AccessibleWithRole(const QString &, QObject *object)
 void ShowCentredBox(QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, AppTitle(), text, QMessageBox::Ok);
-    KeepAboveOwner(&box);
     box.adjustSize();
-    bool shownBefore = false;
-    CentreOnFirstShow(&box, shownBefore);
+    PlaceOnShow(&box);
     box.exec();
 }
 
 } // namespace
 
+void SetAppTitle(const QString &title)
+{
+    appTitle = title;
+}
+
 QString AppTitle()
 {
-    return AppTitle(ExecutablePath());
+    return appTitle;
 }
 
-QString AppTitle(const QString &exePath)
+QFont DesignFont(const QString &family)
 {
-    // The rule works on the name's bytes; what is not UTF-8 shows as U+FFFD.
-    return QString::fromStdString(ApplicationTitle(EncodePath(exePath).toStdString()));
+    QFont font(family);
+    font.setPointSize(8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
 }
 
-void CentreOnFirstShow(QWidget *window, bool &shownBefore)
+QPoint KeptInside(const QRect &frame, const QRect &area)
 {
+    return QPoint(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())),
+                  std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+}
+
+void PlaceOnShow(QWidget *window)
+{
+    KeepAboveOwner(window);
+    const bool shownBefore = window->property(ShownBeforeProperty).toBool();
     const QScreen *screen = shownBefore ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -62,11 +75,10 @@ void CentreOnFirstShow(QWidget *window, bool &shownBefore)
     QRect frame = window->frameGeometry();
     if (!shownBefore)
         frame.moveCenter(area.center());
-    shownBefore = true;
+    window->setProperty(ShownBeforeProperty, true);
     // Where it was left, or centred, the window stays inside the available
     // area (which may be smaller than the window: its top-left corner shows).
-    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
-    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    frame.moveTopLeft(KeptInside(frame, area));
     if (frame.topLeft() != window->frameGeometry().topLeft())
         window->move(frame.topLeft());
 }

@@ -4,8 +4,11 @@
 // box, and the report for an exception that escapes an event handler.
 
 #include <QAccessible>
+#include <QFont>
+#include <QPoint>
 #include <QString>
 
+class QRect;
 class QWidget;
 
 #include <exception>
@@ -18,10 +21,33 @@ public:
     explicit Exception(const std::string &message) : std::runtime_error(message) {}
 };
 
-// The title of the running executable, and of the one at exePath (see
-// ApplicationTitle).
+// The application's title, which the message boxes and the About box show;
+// set once at start-up from the executable's name (see ApplicationTitle).
+void SetAppTitle(const QString &title);
 QString AppTitle();
-QString AppTitle(const QString &exePath);
+
+// Keeps a process-wide window pointer (frmMain, frmLog, ...) pointing at its
+// window while the window lives.
+template <class Form>
+class FormInstance
+{
+public:
+    FormInstance(Form *&global, Form *form) : global(global), form(form) { global = form; }
+    ~FormInstance()
+    {
+        if (global == form)
+            global = nullptr;
+    }
+    FormInstance(const FormInstance &) = delete;
+    FormInstance &operator=(const FormInstance &) = delete;
+
+private:
+    Form *&global;
+    Form *form;
+};
+
+// The font that the windows were designed with: family at 8 points.
+QFont DesignFont(const QString &family);
 
 // Modal box with one text, one OK button and no icon, centred on the screen.
 void ShowMessage(const QString &text);
@@ -30,10 +56,16 @@ void ShowMessage(const QString &text);
 // text for anything else that was thrown.
 void ShowException(std::exception_ptr error);
 
-// Moves a window that is about to be shown for the first time to the middle
-// of the primary screen; a window shown before stays where it was left. Either
-// way the window is kept inside the screen's available area.
-void CentreOnFirstShow(QWidget *window, bool &shownBefore);
+// Readies a box, dialog or the log window that is about to be shown: it is
+// kept above the owner, moved to the middle of the primary screen the first
+// time, left where it was afterwards, and kept inside the screen's available
+// area either way.
+void PlaceOnShow(QWidget *window);
+
+// Where a frame goes so that it lies inside area: as near as it can be to
+// where it is, and, for a frame larger than the area, its top-left corner
+// inside.
+QPoint KeptInside(const QRect &frame, const QRect &area);
 
 // Gives window or control the accessible role that screen readers show for
 // it, where Qt's own would mislead (a plain widget that is a window, a label

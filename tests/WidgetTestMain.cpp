@@ -1,9 +1,11 @@
 // Test runner for tests that need a QApplication. It runs on Qt's offscreen
-// platform unless told otherwise, in the C locale and in UTC.
+// platform unless told otherwise, in the C locale and in UTC, with a home and
+// XDG folders of its own, so that no window writes outside the test's folders.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <clocale>
 #include <cstdlib>
@@ -15,6 +17,11 @@ int main(int argc, char *argv[])
     setenv("TZ", "UTC", 1);
     setenv("LC_ALL", "C", 1);
     tzset();
+    const QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+        setenv(name, QFile::encodeName(home.path()).constData(), 1);
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     std::setlocale(LC_ALL, "C");

@@ -1,9 +1,8 @@
-#include "BuildInfo.h"
 #include "FormAbout.h"
 #include "FormMain.h"
 #include "ModalBoxes.h"
 #include "QtPrinters.h"
-#include "Windows.h"
+#include "Session.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -47,46 +47,41 @@ protected:
     void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
 
     UrlCatcher browser;
-    TfrmAbout about{QStringLiteral("/nowhere/korvane")};
+    TfrmAbout about{std::string(), TestBuildTimestamp};
 };
 
 } // namespace
 
-TEST(BuildTimestamp, DateCommaAndTime)
-{
-    const QRegularExpression format(
-        QStringLiteral("^(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] [0-9]{4}, "
-                       "([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"));
-    EXPECT_TRUE(format.match(QString::fromLatin1(BuildTimestamp())).hasMatch()) << BuildTimestamp();
-}
-
 TEST(AboutBox, ShowsTitleVersionAndBuildTime)
 {
-    TfrmAbout about(QCoreApplication::applicationFilePath());
+    SetAppTitle(QStringLiteral("Korvane"));
+    // The program's own executable carries its version.
+    TfrmAbout about(KORVANE_EXECUTABLE, TestBuildTimestamp);
     EXPECT_EQ(about.windowTitle(), "About");
-    EXPECT_EQ(about.ProductName->text(), "test_about");
+    EXPECT_EQ(about.ProductName->text(), "Korvane");
     EXPECT_EQ(about.lblVersion->text(), "0.0.1.0");
-    EXPECT_EQ(about.lblBuildTimestamp->text(), QString::fromLatin1(BuildTimestamp()));
+    EXPECT_EQ(about.lblBuildTimestamp->text(), "May  1 2026, 09:05:03");
     EXPECT_TRUE(about.ProductName->font().bold());
     EXPECT_TRUE(about.OKButton->isDefault());
 
-    TfrmAbout unversioned(QStringLiteral("/nowhere/korvane"));
-    EXPECT_EQ(unversioned.ProductName->text(), "korvane");
+    QTemporaryDir dir;
+    TfrmAbout unversioned(ExecutableIn(dir), TestBuildTimestamp);
     EXPECT_EQ(unversioned.lblVersion->text(), "");
 }
 
 TEST(AboutBox, HelpAboutOpensItAndEnterClosesIt)
 {
     QTemporaryDir dir;
-    ApplicationWindows windows;
-    windows.Create(dir.filePath(QStringLiteral("korvane")));
+    ApplicationWindows windows(ExecutableIn(dir), TestBuildTimestamp);
+    windows.Create();
     frmMain->show();
     for (int opening = 0; opening < 2; ++opening) {
         bool seen = false;
         WithModal([] { frmMain->actShowAbout->trigger(); },
                   [&seen](QWidget *modal) {
                       seen = modal == frmAbout;
-                      EXPECT_EQ(frmAbout->lblBuildTimestamp->text(), QString::fromLatin1(BuildTimestamp()));
+                      EXPECT_EQ(frmAbout->ProductName->text(), "korvane");
+                      EXPECT_EQ(frmAbout->lblBuildTimestamp->text(), "May  1 2026, 09:05:03");
                       QTest::keyClick(modal, Qt::Key_Return);
                       if (modal->isVisible()) {
                           ADD_FAILURE() << "Enter did not close the About box";

@@ -1,8 +1,10 @@
+#include "BuildInfo.h"
 #include "FileVersion.h"
 #include "TempFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <elf.h>
@@ -135,20 +137,25 @@ TEST(FileVersion, DamagedFilesGiveNothing)
 TEST(FileVersion, FromFiles)
 {
     QTemporaryDir dir;
+    const auto native = [&dir](const char *name) { return QFile::encodeName(dir.filePath(name)).toStdString(); };
     const QString elf = dir.filePath(QStringLiteral("tool"));
     const std::string image = Elf64(NoteBytes(VersionNote(0x00070008, 0x00090000)));
     WriteAll(elf, QByteArray(image.data(), qsizetype(image.size())));
-    EXPECT_EQ(GetFileVersionString(elf), "7.8.9.0");
+    EXPECT_EQ(GetFileVersionString(native("tool")), "7.8.9.0");
 
     const QString text = dir.filePath(QStringLiteral("notes.txt"));
     WriteAll(text, "just some text, not an executable\n");
-    EXPECT_EQ(GetFileVersionString(text), "");
-    EXPECT_EQ(GetFileVersionString(dir.filePath(QStringLiteral("missing"))), "");
-    EXPECT_EQ(GetFileVersionString(dir.path()), "");
-    EXPECT_EQ(GetFileVersionString(QStringLiteral("/bin/sh")), "") << "an executable without the note";
+    EXPECT_EQ(GetFileVersionString(native("notes.txt")), "");
+    EXPECT_EQ(GetFileVersionString(native("missing")), "");
+    EXPECT_EQ(GetFileVersionString(QFile::encodeName(dir.path()).toStdString()), "");
+    EXPECT_EQ(GetFileVersionString("/bin/sh"), "") << "an executable without the note";
 }
 
-TEST(FileVersion, ThisBuildCarriesTheProjectVersion)
+TEST(BuildInfo, ThisBuildCarriesTheProjectVersionAndItsLinkTime)
 {
-    EXPECT_EQ(GetFileVersionString(QStringLiteral("/proc/self/exe")), "0.0.1.0");
+    EXPECT_EQ(GetFileVersionString("/proc/self/exe"), "0.0.1.0");
+    const QRegularExpression format(
+        QStringLiteral("^(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] [0-9]{4}, "
+                       "([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"));
+    EXPECT_TRUE(format.match(QString::fromLatin1(BuildTimestamp())).hasMatch()) << BuildTimestamp();
 }

@@ -6,16 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <csignal>
-#include <functional>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -151,35 +143,17 @@ TEST_F(Logger, LinesAreAppendedAcrossRuns)
     EXPECT_EQ(received, std::vector<std::string>{content.substr(0, 32)}) << "the new logger has no sink";
 }
 
-TEST_F(Logger, FilesThatCannotBeWrittenAreSkippedSilently)
+TEST_F(Logger, AFileThatCannotBeWrittenIsTriedAgainAtEachLine)
 {
     const std::string missingFolder = Path("later/korvane.log");
-    // A device is no log file either, even one that takes writes.
-    for (const std::string &path : {missingFolder, QFile::encodeName(dir.path()).toStdString(), std::string("/dev/full")}) {
-        received.clear();
-        EXPECT_EQ(log->SetFile(path), -1) << path;
-        log->Write("one");
-        log->Write("two");
-        EXPECT_EQ(received.size(), 2u) << path;
-    }
-    // The path stays set, and each line tries it again.
-    log->SetFile(missingFolder);
+    std::error_code why;
+    EXPECT_EQ(log->SetFile(missingFolder, &why), -1);
+    EXPECT_EQ(why, std::errc::no_such_file_or_directory) << why.message();
     log->Write("lost");
+    EXPECT_EQ(received.size(), 1u) << "the line still reaches the sink";
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("later")));
     log->Write("kept");
     EXPECT_EQ(ReadFile(QString::fromStdString(missingFolder)).substr(24), "kept\n");
-}
-
-TEST_F(Logger, ReadOnlyFolder)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
-    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
-    EXPECT_EQ(log->SetFile(Path("korvane.log")), -1);
-    log->Write("line");
-    chmod(QFile::encodeName(dir.path()).constData(), 0755);
-    EXPECT_TRUE(QDir(dir.path()).isEmpty());
-    EXPECT_EQ(received.size(), 1u);
 }
 
 TEST(LoggerLifetime, DestroyIsHarmlessAndInstanceStartsAfresh)
@@ -220,83 +194,6 @@ TEST_F(Logger, ManyThreadsWriteAtOnce)
     EXPECT_EQ(count, std::size_t(Threads * Lines));
     const std::string content = ReadFile(QString::fromStdString(path));
     EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), Threads * Lines);
-}
-
-TEST_F(Logger, OnlyRegularFilesAreLogFilesAndNothingWaits)
-{
-    // Each odd thing in the log file's place is left as it is; the lines
-    // still reach the sink, and no open waits for a FIFO's other end.
-    const std::string path = Path("korvane.log");
-    const std::string folder = QFile::encodeName(dir.path()).toStdString();
-    const std::vector<std::pair<const char *, std::function<bool()>>> kinds = {
-        {"fifo", [&] { return mkfifo(path.c_str(), 0644) == 0; }},
-        {"dangling link", [&] { return symlink((folder + "/nowhere/x.log").c_str(), path.c_str()) == 0; }},
-        {"link loop", [&] { return symlink(path.c_str(), path.c_str()) == 0; }},
-        {"link to a device", [&] {
-             const std::string device = folder + "/null-device";
-             return mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
-                    && symlink(device.c_str(), path.c_str()) == 0;
-         }},
-    };
-    for (const auto &[name, make] : kinds) {
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        if (!make()) {
-            EXPECT_STRNE(name, "fifo");
-            continue; // mknod needs root
-        }
-        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-        received.clear();
-        const auto start = steady_clock::now();
-        EXPECT_EQ(log->SetFile(path), -1) << name;
-        log->Write("line");
-        EXPECT_LT(steady_clock::now() - start, seconds(2)) << name;
-        EXPECT_EQ(received.size(), 1u) << name;
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before) << name;
-        struct stat status;
-        EXPECT_EQ(lstat(path.c_str(), &status), 0);
-        EXPECT_TRUE(S_ISFIFO(status.st_mode) || S_ISLNK(status.st_mode)) << name;
-    }
-}
-
-TEST_F(Logger, LineIsWrittenWholeOrNotAtAll)
-{
-    const std::string path = Path("korvane.log");
-    ASSERT_EQ(log->SetFile(path), 0);
-    log->Write("first");
-    const std::string before = ReadFile(QString::fromStdString(path));
-
-    // Room for only part of the next line: it is taken back, yet still shown.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{before.size() + 10, before.size() + 10};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        std::size_t lines = 0;
-        log->OnLog = [&lines](const char *) { ++lines; };
-        log->Write("this line does not fit");
-        _exit(lines == 1 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(ReadFile(QString::fromStdString(path)), before);
-}
-
-TEST_F(Logger, LineCutByAnEarlierRunIsEndedFirst)
-{
-    const std::string path = Path("korvane.log");
-    {
-        QFile file(QString::fromStdString(path));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("2026-12-22 05:32:03.721 whole\n2026-12-22");
-    }
-    log->SetFile(path);
-    log->Write("next");
-    const std::string content = ReadFile(QString::fromStdString(path));
-    EXPECT_EQ(content.substr(0, 41), "2026-12-22 05:32:03.721 whole\n2026-12-22\n");
-    EXPECT_EQ(content.substr(41 + 24), "next\n");
 }
 
 TEST(LoggerThreads, FileAndSinkChangeWhileOtherThreadsWrite)

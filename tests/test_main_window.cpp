@@ -6,7 +6,7 @@
 #include "Shell.h"
 #include "TempFiles.h"
 #include "LogUnit.h"
-#include "Windows.h"
+#include "Session.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,8 @@ protected:
 
     void Open()
     {
-        windows = std::make_unique<ApplicationWindows>();
-        windows->Create(dir.filePath(QStringLiteral("korvane")));
+        windows = std::make_unique<ApplicationWindows>(ExecutableIn(dir), TestBuildTimestamp);
+        windows->Create();
         window = frmMain;
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -86,7 +86,7 @@ TEST_F(MainWindow, CompressFailureKeepsListingAndCount)
     const auto boxes = Click(window->btnCompressText);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Error compressing");
-    EXPECT_EQ(boxes[0].title, AppTitle());
+    EXPECT_EQ(boxes[0].title, "korvane");
     EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(window->lblBytes->text(), "14 B");
     EXPECT_EQ(window->edTextCompressed->text().size(), 14 * 4);
@@ -200,7 +200,7 @@ TEST_F(MainWindow, UncompressFailuresLeaveTheOutputAlone)
         const auto boxes = Click(window->btnUncompress);
         ASSERT_EQ(boxes.size(), 1u) << listing;
         EXPECT_EQ(boxes[0].text, message);
-        EXPECT_EQ(boxes[0].title, AppTitle());
+        EXPECT_EQ(boxes[0].title, "korvane");
         EXPECT_EQ(window->edUncompressed->text(), "kept");
     }
 }
@@ -231,11 +231,12 @@ TEST_F(MainWindow, ResizedWindowSpringsBackToItsSize)
 
 TEST(Shell, EscapedExceptionsAreReportedAndTheProgramGoesOn)
 {
+    SetAppTitle(QStringLiteral("Demotool"));
     auto boxes = CloseMessageBoxes([] { RunHandler([] { throw Exception("Disk on fire"); }); });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Disk on fire");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes[0].title, AppTitle());
+    EXPECT_EQ(boxes[0].title, "Demotool");
 
     boxes = CloseMessageBoxes([] { RunHandler([] { throw 42; }); });
     ASSERT_EQ(boxes.size(), 1u);
@@ -279,8 +280,8 @@ TEST(MainWindowLog, LogFileFollowsLogToFile)
     QTemporaryDir dir;
     const QString logPath = dir.filePath(QStringLiteral("korvane.log"));
     {
-        ApplicationWindows windows;
-        windows.Create(dir.filePath(QStringLiteral("korvane")));
+        ApplicationWindows windows(ExecutableIn(dir), TestBuildTimestamp);
+        windows.Create();
         frmMain->show();
         frmMain->hide();
         frmMain->show();
@@ -288,8 +289,8 @@ TEST(MainWindowLog, LogFileFollowsLogToFile)
     }
 
     WriteAll(IniPath(dir), "[Logging]\nLogToFile=1\n");
-    ApplicationWindows windows;
-    windows.Create(dir.filePath(QStringLiteral("korvane")));
+    ApplicationWindows windows(ExecutableIn(dir), TestBuildTimestamp);
+    windows.Create();
     ASSERT_TRUE(QFile::exists(logPath));
     EXPECT_EQ(ReadAll(logPath), "");
     frmMain->show();
@@ -321,8 +322,8 @@ TEST_F(MainWindow, FirstShowHandsTheCapacityToTheLogWindow)
 {
     windows.reset();
     WriteAll(IniPath(dir), "[Logging]\nMaxUiLogLines=200\n");
-    windows = std::make_unique<ApplicationWindows>();
-    windows->Create(dir.filePath(QStringLiteral("korvane")));
+    windows = std::make_unique<ApplicationWindows>(ExecutableIn(dir), TestBuildTimestamp);
+    windows->Create();
     EXPECT_EQ(frmLog->maxUiLogLines, 1000u);
     frmMain->show();
     EXPECT_EQ(frmLog->maxUiLogLines, 200u);

@@ -4,7 +4,7 @@
 #include "ModalBoxes.h"
 #include "QtPrinters.h"
 #include "TempFiles.h"
-#include "Windows.h"
+#include "Session.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         WriteAll(IniPath(), "[Logging]\nMaxUiLogLines=150\n");
-        windows.Create(dir.filePath(QStringLiteral("korvane")));
+        windows.Create();
         frmMain->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frmMain));
     }
@@ -70,7 +70,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    ApplicationWindows windows;
+    ApplicationWindows windows{ExecutableIn(dir), TestBuildTimestamp};
 };
 
 } // namespace
