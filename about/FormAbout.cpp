@@ -18,7 +18,21 @@ TfrmAbout::TfrmAbout(const std::string &exeName, const QString &buildTimestamp, 
     setWindowTitle(QStringLiteral("About"));
     setFont(DesignFont(QStringLiteral("MS Sans Serif")));
     setFixedSize(298, 213);
+    BuildPanel(exeName, buildTimestamp);
+    BuildLink();
+    BuildButton();
+}
 
+QLabel *TfrmAbout::AddLabel(int left, int top, const QString &text)
+{
+    auto *label = new QLabel(text, Panel1);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+void TfrmAbout::BuildPanel(const std::string &exeName, const QString &buildTimestamp)
+{
     Panel1 = new QFrame(this);
     Panel1->setGeometry(8, 8, 281, 161);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -29,27 +43,25 @@ TfrmAbout::TfrmAbout(const std::string &exeName, const QString &buildTimestamp, 
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/korvane/picture.png")));
     ProgramIcon->setScaledContents(true);
 
-    auto label = [this](int left, int top, const QString &text) {
-        auto *l = new QLabel(text, Panel1);
-        l->move(left, top);
-        l->adjustSize();
-        return l;
-    };
-    ProductName = label(88, 8, AppTitle());
+    ProductName = AddLabel(88, 8, AppTitle());
     QFont bold = ProductName->font();
     bold.setBold(true);
     ProductName->setFont(bold);
     ProductName->adjustSize();
-    Version = label(88, 27, QStringLiteral("Version"));
-    lblVersion = label(146, 27, GetFileVersionString(exeName));
-    lblBuilt = label(88, 46, QStringLiteral("Built"));
-    lblBuildTimestamp = label(146, 46, buildTimestamp);
-    Copyright = label(8, 80, QStringLiteral("Copyright \u00A9 the Korvane developers"));
-    Comments = label(8, 104, QStringLiteral("Try out zlib compression by hand."));
+    Version = AddLabel(88, 27, QStringLiteral("Version"));
+    lblVersion = AddLabel(146, 27, GetFileVersionString(exeName));
+    lblBuilt = AddLabel(88, 46, QStringLiteral("Built"));
+    lblBuildTimestamp = AddLabel(146, 46, buildTimestamp);
+    Copyright = AddLabel(8, 80, QStringLiteral("Copyright \u00A9 the Korvane developers"));
+    Comments = AddLabel(8, 104, QStringLiteral("Try out zlib compression by hand."));
     Comments->setWordWrap(true);
     Comments->setFixedWidth(265);
-    lblInfo1 = label(8, 136, QStringLiteral("Visit"));
-    lblInfo2 = label(lblInfo1->geometry().right() + 4, 136, QStringLiteral(KORVANE_MAKER_URL));
+}
+
+void TfrmAbout::BuildLink()
+{
+    lblInfo1 = AddLabel(8, 136, QStringLiteral("Visit"));
+    lblInfo2 = AddLabel(lblInfo1->geometry().right() + 4, 136, QStringLiteral(KORVANE_MAKER_URL));
     // The palette's link colour: blue on the default palette, readable on a dark one.
     lblInfo2->setForegroundRole(QPalette::Link);
     QFont underlined = lblInfo2->font();
@@ -62,14 +74,17 @@ TfrmAbout::TfrmAbout(const std::string &exeName, const QString &buildTimestamp, 
     lblInfo2->setFocusPolicy(Qt::TabFocus);
     SetAccessibleRole(lblInfo2, QAccessible::Link);
     lblInfo2->setAccessibleName(lblInfo2->text());
-    lblInfo3 = label(lblInfo2->geometry().right() + 4, 136, QStringLiteral("for updates and documentation."));
+    lblInfo3 = AddLabel(lblInfo2->geometry().right() + 4, 136, QStringLiteral("for updates and documentation."));
     // A long address pushes the rest of the sentence onto a line of its own.
     if (lblInfo3->geometry().right() > Panel1->width() - 8) {
         for (QLabel *l : {lblInfo1, lblInfo2})
             l->move(l->x(), 126);
         lblInfo3->move(8, 142);
     }
+}
 
+void TfrmAbout::BuildButton()
+{
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(111, 180, 75, 25);
     OKButton->setDefault(true);

@@ -47,5 +47,10 @@ private slots:
     void lblInfo2Click();
 
 private:
+    QLabel *AddLabel(int left, int top, const QString &text);
+    void BuildPanel(const std::string &exeName, const QString &buildTimestamp);
+    void BuildLink();
+    void BuildButton();
+
     const FormInstance<TfrmAbout> instance{frmAbout, this};
 };

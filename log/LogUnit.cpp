@@ -40,7 +40,21 @@ TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Window)
     setFont(DesignFont(QStringLiteral("Tahoma")));
     resize(792, 294);
     setMinimumSize(200, 80);
+    BuildView();
+    BuildBottomPanel();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(redMain);
+    layout->addWidget(pnlBottom);
+    tmrUpdate = new QTimer(this);
+    tmrUpdate->setInterval(500);
+    ConnectHandlers();
+    tmrUpdate->start();
+}
 
+void TfrmLog::BuildView()
+{
     redMain = new QPlainTextEdit(this);
     redMain->setReadOnly(true);
     redMain->setUndoRedoEnabled(false);
@@ -48,7 +62,12 @@ TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Window)
     redMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     redMain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    pmenuRichEdit = new QMenu(this);
+    miCopy = pmenuRichEdit->addAction(QStringLiteral("&Copy"));
+}
 
+void TfrmLog::BuildBottomPanel()
+{
     pnlBottom = new QWidget(this);
     pnlBottom->setFixedHeight(30);
     btnClear = new QPushButton(QStringLiteral("Clear"), pnlBottom);
@@ -56,26 +75,16 @@ TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Window)
     chbAutoScroll = new QCheckBox(QStringLiteral("Auto Scroll"), pnlBottom);
     chbAutoScroll->setGeometry(103, 6, 97, 17);
     chbAutoScroll->setChecked(true);
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(redMain);
-    layout->addWidget(pnlBottom);
-
-    pmenuRichEdit = new QMenu(this);
-    miCopy = pmenuRichEdit->addAction(QStringLiteral("&Copy"));
-
-    tmrUpdate = new QTimer(this);
-    tmrUpdate->setInterval(500);
-
+void TfrmLog::ConnectHandlers()
+{
     connect(tmrUpdate, &QTimer::timeout, this, Handler(this, &TfrmLog::tmrUpdateTimer));
     connect(btnClear, &QPushButton::clicked, this, Handler(this, &TfrmLog::btnClearClick));
     connect(miCopy, &QAction::triggered, this, Handler(this, &TfrmLog::miCopyClick));
     connect(redMain, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         pmenuRichEdit->popup(redMain->viewport()->mapToGlobal(at));
     });
-    tmrUpdate->start();
 }
 
 void TfrmLog::OnLogMessage(const char *line)

@@ -68,6 +68,9 @@ private slots:
     void miCopyClick();
 
 private:
+    void BuildView();
+    void BuildBottomPanel();
+    void ConnectHandlers();
     void FormResize();
     // Queues one entry, dropping the oldest past the capacity. The caller
     // holds mutex.

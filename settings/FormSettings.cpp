@@ -17,14 +17,25 @@ TfrmSettings::TfrmSettings(QWidget *parent)
     setWindowTitle(QStringLiteral("Settings"));
     setFont(DesignFont(QStringLiteral("Tahoma")));
     setFixedSize(341, 251);
-
     pcGeneral = new QTabWidget(this);
     pcGeneral->setGeometry(0, 0, 341, 251 - 37);
+    BuildGeneralPage();
+    BuildLoggingPage();
+    pcGeneral->setCurrentWidget(pcLogging);
+    BuildButtons();
+    ConnectHandlers();
+}
+
+void TfrmSettings::BuildGeneralPage()
+{
     TabSheet1 = new QWidget;
     pcGeneral->addTab(TabSheet1, QStringLiteral("General"));
     chbAlwaysOnTop = new QCheckBox(QStringLiteral("Window always on top"), TabSheet1);
     chbAlwaysOnTop->setGeometry(3, 3, 325, 17);
+}
 
+void TfrmSettings::BuildLoggingPage()
+{
     pcLogging = new QWidget;
     pcGeneral->addTab(pcLogging, QStringLiteral("Logging"));
     chbLogToFile = new QCheckBox(QStringLiteral("Log to file"), pcLogging);
@@ -43,8 +54,10 @@ TfrmSettings::TfrmSettings(QWidget *parent)
                                 QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("5000"),
                                 QStringLiteral("10000")});
     setTabOrder(cmbMaxUiLogLines, chbLogToFile);
-    pcGeneral->setCurrentWidget(pcLogging);
+}
 
+void TfrmSettings::BuildButtons()
+{
     pnlBottom = new QWidget(this);
     pnlBottom->setGeometry(0, 251 - 37, 341, 37);
     btnApply = new QPushButton(QStringLiteral("Apply"), pnlBottom);
@@ -57,7 +70,10 @@ TfrmSettings::TfrmSettings(QWidget *parent)
         button->setDefault(false);
     }
     setTabOrder(btnApply, btnCancel);
+}
 
+void TfrmSettings::ConnectHandlers()
+{
     // Clicks and picks only: filling the controls in FormShow is no user's choice.
     connect(chbAlwaysOnTop, &QCheckBox::clicked, this, Handler(this, &TfrmSettings::chbAlwaysOnTopClick));
     connect(chbLogToFile, &QCheckBox::clicked, this, Handler(this, &TfrmSettings::chbAlwaysOnTopClick));

@@ -51,6 +51,10 @@ private slots:
     void btnCancelClick();
 
 private:
+    void BuildGeneralPage();
+    void BuildLoggingPage();
+    void BuildButtons();
+    void ConnectHandlers();
     void FormShow();
 
     const FormInstance<TfrmSettings> instance{frmSettings, this};

@@ -55,31 +55,28 @@ TEST(HexListing, FourCharactersPerByte)
     EXPECT_EQ(HexListing(bytes, 0), "");
 }
 
-TEST(Compress, DefaultInputGivesItsZlibStream)
+TEST(Compress, GivesTheZlibStreamOrFailsChangingNothing)
 {
-    std::string listing;
-    std::size_t length = 0;
-    ASSERT_TRUE(CompressToListing("abcdef", listing, length));
-    EXPECT_EQ(length, 14u);
-    EXPECT_EQ(listing, "78, 9C, 4B, 4C, 4A, 4E, 49, 4D, 03, 00, 08, 1E, 02, 56, ");
-}
-
-TEST(Compress, EmptyInputGivesAShortStream)
-{
-    std::string listing;
-    std::size_t length = 0;
-    ASSERT_TRUE(CompressToListing("", listing, length));
-    EXPECT_EQ(listing, "78, 9C, 03, 00, 00, 00, 00, 01, ");
-    EXPECT_EQ(length, 8u);
-}
-
-TEST(Compress, ResultLongerThanTheBufferFailsAndChangesNothing)
-{
-    std::string listing = "before";
-    std::size_t length = 7;
-    EXPECT_FALSE(CompressToListing(RandomText(2000), listing, length));
-    EXPECT_EQ(listing, "before");
-    EXPECT_EQ(length, 7u);
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        bool compresses;
+        std::string listing; // after the call
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"default input", "abcdef", true, "78, 9C, 4B, 4C, 4A, 4E, 49, 4D, 03, 00, 08, 1E, 02, 56, ", 14},
+        {"empty input", "", true, "78, 9C, 03, 00, 00, 00, 00, 01, ", 8},
+        {"result longer than the buffer", RandomText(2000), false, "before", 7},
+    };
+    for (const Case &c : cases) {
+        std::string listing = "before";
+        std::size_t length = 7;
+        EXPECT_EQ(CompressToListing(c.text, listing, length), c.compresses) << c.name;
+        EXPECT_EQ(listing, c.listing) << c.name;
+        EXPECT_EQ(length, c.length) << c.name;
+    }
 }
 
 TEST(DecodeHexListing, DigitsPairAcrossAnySeparator)

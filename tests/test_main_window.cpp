@@ -147,30 +147,25 @@ QByteArray Stream(const QByteArray &data)
 
 } // namespace
 
-TEST_F(MainWindow, ListingsThroughTheWindow)
+TEST_F(MainWindow, UncompressShowsTheTextOrTellsWhyAndLeavesTheOutput)
 {
-    const QByteArray hello = Stream("Hello, bench");
-    QByteArray damagedCheck = hello, damagedHeader = hello;
-    damagedCheck[damagedCheck.size() - 1] = char(damagedCheck.back() ^ 0x55);
-    damagedHeader[0] = char(damagedHeader[0] ^ 0x55);
+    // The window's own part: what it shows, and which box; the stream
+    // variants are the codec's table.
     const QByteArray exact(1024, 'x');
     struct Case
     {
         const char *name;
         QString listing;
         QString text;    // shown on success
-        QString message; // or the failure shown
+        QString message; // or the failure told
     };
     const Case cases[] = {
+        {"listing as written", ListingOf(Stream("Hello, bench")), "Hello, bench", ""},
         {"zero byte cuts the text", ListingOf(Stream(QByteArray("ab\0cd", 5))), "ab", ""},
         {"exactly 1024 bytes shown whole", ListingOf(Stream(exact)), QString::fromLatin1(exact), ""},
-        {"more than 1024 bytes", ListingOf(Stream(QByteArray(1025, 'x'))), "", "Error uncompressing!"},
-        {"trailing bytes ignored", ListingOf(hello) + "DE AD BE EF", "Hello, bench", ""},
-        {"truncated stream", ListingOf(hello.left(hello.size() - 3)), "", "Error uncompressing!"},
-        {"damaged check value", ListingOf(damagedCheck), "", "Error uncompressing!"},
-        {"damaged header", ListingOf(damagedHeader), "", "Error uncompressing!"},
-        {"stream that spins other inflaters", "08 1D 05 07 00 F8 FF 08 1D 04 07 00 F8 FF 00 00 00 00", "",
-         "Error uncompressing!"},
+        {"odd digit count", "0x1F", "", "uneven!"},
+        {"empty listing", "", "", "Error uncompressing!"},
+        {"truncated stream", "78 9C 4B 4C", "", "Error uncompressing!"},
     };
     for (const Case &c : cases) {
         window->edUncompressed->setText(QStringLiteral("kept"));
@@ -182,26 +177,10 @@ TEST_F(MainWindow, ListingsThroughTheWindow)
         } else {
             ASSERT_EQ(boxes.size(), 1u) << c.name;
             EXPECT_EQ(boxes[0].text, c.message) << c.name;
+            EXPECT_EQ(boxes[0].title, "korvane") << c.name;
+            EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon) << c.name;
             EXPECT_EQ(window->edUncompressed->text(), "kept") << c.name;
         }
-    }
-}
-
-TEST_F(MainWindow, UncompressFailuresLeaveTheOutputAlone)
-{
-    window->edUncompressed->setText(QStringLiteral("kept"));
-    const std::pair<const char *, const char *> cases[] = {
-        {"0x1F", "uneven!"},
-        {"", "Error uncompressing!"},
-        {"78 9C 4B 4C", "Error uncompressing!"},
-    };
-    for (const auto &[listing, message] : cases) {
-        window->edHex->setText(QString::fromLatin1(listing));
-        const auto boxes = Click(window->btnUncompress);
-        ASSERT_EQ(boxes.size(), 1u) << listing;
-        EXPECT_EQ(boxes[0].text, message);
-        EXPECT_EQ(boxes[0].title, "korvane");
-        EXPECT_EQ(window->edUncompressed->text(), "kept");
     }
 }
 
