@@ -26,7 +26,7 @@ void Print(std::FILE *stream, const QString &text)
 QString Usage(const std::string &exePath)
 {
     const FileLocations files = ChooseFileLocations(exePath);
-    const QString none = QStringLiteral("(none: the program's own path is unknown)");
+    const QString none = QStringLiteral("(none: neither the program's own path nor a home folder is known)");
     return QStringLiteral(
                "Usage: korvane [options]\n"
                "Korvane tries out zlib compression by hand: type a line of text and\n"
@@ -41,8 +41,7 @@ QString Usage(const std::string &exePath)
                "Files (%1):\n"
                "  settings  %2\n"
                "  log       %3 (when \"Log to file\" is on)\n")
-        .arg(files.perUser ? QStringLiteral("in your own folders, as the program's folder cannot be written")
-                           : QStringLiteral("beside the executable"),
+        .arg(files.perUser ? QStringLiteral("in your own folders") : QStringLiteral("beside the executable"),
              files.ini.empty() ? none : DecodePath(files.ini), files.log.empty() ? none : DecodePath(files.log));
 }
 

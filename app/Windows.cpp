@@ -13,19 +13,36 @@
 
 #include <cstdio>
 
+namespace {
+
+// The most lines held for the log window before it is there: its largest
+// offered capacity. It keeps as many of them as its own capacity allows.
+constexpr std::size_t MaxEarlyLines = 10000;
+
+} // namespace
+
 ApplicationWindows::ApplicationWindows(std::string exePath, QString buildTimestamp)
     : exePath(std::move(exePath)), buildTimestamp(std::move(buildTimestamp)),
       files(ChooseFileLocations(this->exePath))
 {
     // The rule works on the name's bytes; what is not UTF-8 shows as U+FFFD.
     SetAppTitle(QString::fromStdString(ApplicationTitle(this->exePath)));
+    CLog::Instance()->OnLog = [this](const char *line) {
+        const std::lock_guard<std::mutex> lock(earlyMutex);
+        if (earlyTarget) {
+            earlyTarget->OnLogMessage(line);
+            return;
+        }
+        earlyLines.emplace_back(line);
+        if (earlyLines.size() > MaxEarlyLines)
+            earlyLines.pop_front();
+    };
 }
 
 ApplicationWindows::~ApplicationWindows()
 {
     // No line may reach the log window once it is gone.
-    if (logWindowConnected)
-        CLog::Instance()->OnLog = nullptr;
+    CLog::Instance()->OnLog = nullptr;
     log.reset();
     about.reset();
     settings.reset();
@@ -49,7 +66,7 @@ void ApplicationWindows::SaveSettings(const Settings &settings)
 {
     std::error_code error;
     if (files.perUser && !files.ini.empty())
-        error = MakeParentFolders(files.ini);
+        error = MakeParentFolders(files.ini, files.iniRoot);
     if (!error)
         settings.Write(files.ini, &error);
     if (error)
@@ -61,7 +78,7 @@ void ApplicationWindows::SetLogFile(bool logToFile)
     const std::string path = logToFile ? files.log : std::string();
     std::error_code folders;
     if (files.perUser && !path.empty())
-        folders = MakeParentFolders(path);
+        folders = MakeParentFolders(path, files.logRoot);
     // The path is set even so: each line tries it again.
     std::error_code error;
     CLog::Instance()->SetFile(path, &error);
@@ -77,12 +94,20 @@ void ApplicationWindows::ConnectLogWindow(std::uint32_t capacity)
         return;
     logWindowConnected = true;
     frmLog->maxUiLogLines = capacity;
+    {
+        // The early lines first; a line that comes meanwhile follows them.
+        const std::lock_guard<std::mutex> lock(earlyMutex);
+        for (const std::string &line : earlyLines)
+            frmLog->OnLogMessage(line.c_str());
+        earlyLines.clear();
+        earlyTarget = frmLog;
+    }
     CLog::Instance()->OnLog = [log = frmLog](const char *line) { log->OnLogMessage(line); };
 }
 
 void ApplicationWindows::ReportFileTrouble(const char *what, const std::string &path, std::error_code error)
 {
-    const QString where = path.empty() ? QStringLiteral("(no path: the program's own path is unknown)") : DecodePath(path);
+    const QString where = path.empty() ? QStringLiteral("(no path: neither the program's own path nor a home folder is known)") : DecodePath(path);
     const QByteArray line = (QString::fromLatin1(what) + QLatin1Char(' ') + where + QStringLiteral(": ")
                              + QString::fromLocal8Bit(error.message().c_str())).toUtf8();
     std::fprintf(stderr, "korvane: %s\n", line.constData());

@@ -4,14 +4,17 @@
 // and destroyed in the reverse one (the log window first, the main window
 // last), and the program's files. It decides once where the INI and log files
 // are, makes the per-user folders before they are written, reports what cannot
-// be saved, and binds the logger to the log window for as long as that lives.
+// be saved, and binds the logger to the log window for as long as that lives;
+// lines written before the log window is there reach it when it is bound.
 
 #include "FileLocations.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -53,6 +56,12 @@ private:
     const QString buildTimestamp;
     const FileLocations files;
     bool logWindowConnected = false;
+
+    // Lines written before the log window is connected (file trouble at
+    // start-up), and the window that takes them once it is.
+    std::mutex earlyMutex;
+    std::deque<std::string> earlyLines;
+    TfrmLog *earlyTarget = nullptr;
 
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmSettings> settings;

@@ -52,6 +52,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("korvane"));
     // Found once: it names the files and the title.
     const std::string exePath = ExecutablePath();
+    ClaimOwnHome();
     if (const std::optional<int> status = HandleCommandLine(argc, argv, exePath))
         return *status;
 

@@ -19,14 +19,35 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext);
 // Where the program keeps its INI and log files.
 struct FileLocations
 {
-    std::string ini; // empty when there is none (the executable's path is unknown)
+    std::string ini; // empty when there is none (no path and no home is known)
     std::string log;
     bool perUser = false; // in the per-user places, whose folders are made on first write
+    // For the per-user places: the existing folders below which the missing
+    // ones may be made (the home, or what an XDG variable names).
+    std::string iniRoot;
+    std::string logRoot;
 };
 
-// A portable copy keeps both files beside the executable, named after it,
-// whenever the executable's folder can be written or the INI file already
-// lies there. An installed copy keeps the same files in the per-user XDG
-// places: the INI in the program's configuration folder (~/.config/korvane),
-// the log in its state folder (~/.local/state/korvane).
+// An installed copy (one that runs from the system's program folders, or from
+// the bin folder of a prefix it was installed into, which its desktop entry in
+// ../share/applications shows) keeps its files in the effective user's XDG
+// places, for every user, root included: the INI in the program's
+// configuration folder (~/.config/korvane), the log in its state folder
+// (~/.local/state/korvane). Any other copy is portable and keeps both files
+// beside the executable, named after it, whenever the executable's folder can
+// be written or the INI file already lies there; otherwise it uses the
+// per-user places as well.
+//
+// The per-user places belong to the effective user: $HOME and
+// $XDG_CONFIG_HOME / $XDG_STATE_HOME are taken only when absolute and when the
+// folder they name, or its nearest existing parent, is that user's own;
+// otherwise the home from the user database.
 FileLocations ChooseFileLocations(const std::string &exePath);
+
+// Makes $HOME and the XDG base variables name folders of the effective
+// user's own, as ChooseFileLocations takes them, so that nothing the program's
+// libraries write (font caches, say) lands in another user's home either, as
+// when root runs it with that user's environment (su without -, sudo -E). A
+// variable that is not the user's own is set to the home from the user
+// database, or unset for an XDG variable.
+void ClaimOwnHome();

@@ -1,14 +1,23 @@
 #include "FileSystem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -23,38 +32,213 @@ std::error_code Error(std::errc code)
     return std::make_error_code(code);
 }
 
-// Keeps fd when it is a regular file, closes it otherwise.
-int KeepIfRegular(int fd)
+// A descriptor closed when it goes out of scope.
+class Descriptor
 {
-    if (fd < 0)
-        return -1;
-    struct stat status;
-    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (!regular) {
-        close(fd);
-        errno = EINVAL;
-        return -1;
+public:
+    explicit Descriptor(int fd = -1) : fd(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(Descriptor &&other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        Reset(std::exchange(other.fd, -1));
+        return *this;
     }
-    // O_NONBLOCK means nothing for regular files, but clear it all the same.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+
+    int Get() const { return fd; }
+    explicit operator bool() const { return fd >= 0; }
+    void Reset(int newFd = -1)
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = newFd;
+    }
+
+private:
+    int fd;
+};
+
+// Root's links are the system's own (/home moved elsewhere, /proc/self).
+bool TrustedLinkOwner(uid_t owner)
+{
+    return owner == geteuid() || owner == 0;
 }
 
-// The same as OpenRegularFile, but a missing file is created with mode (less
-// the umask). A dangling symbolic link is not followed to create its target.
-int OpenOrCreateRegularFile(const std::string &path, int flags, mode_t mode)
+// Files of these report as regular, yet reading and writing them does
+// something else than storing bytes.
+bool OnPseudoFileSystem(int fd)
 {
-    // Twice at most: a file created between the two calls is opened by the
-    // second. O_EXCL refuses to follow a symbolic link, dangling or not.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = OpenRegularFile(path, flags);
-        if (fd >= 0 || errno != ENOENT)
-            return fd;
-        const int created = open(path.c_str(), flags | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
-        if (created >= 0 || errno != EEXIST)
-            return KeepIfRegular(created);
+    struct statfs fs;
+    if (fstatfs(fd, &fs) != 0)
+        return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case NSFS_MAGIC:
+        return true;
+    default:
+        return false;
     }
-    return -1;
+}
+
+// Resolves path into an absolute path without links, as the system would,
+// but follows only trusted links: another user's link gives
+// permission_denied, a link to something missing no_such_file_or_directory
+// (it is never followed to create its target). Missing parts of the path
+// itself are kept as they are.
+std::error_code ResolveTrustedLinks(const std::string &path, std::string &resolved)
+{
+    if (path.empty())
+        return Error(std::errc::no_such_file_or_directory);
+    struct Part
+    {
+        std::string name;
+        bool fromLink; // part of a link's target
+    };
+    std::vector<Part> pending; // the next part last
+    const auto push = [&pending](const std::string &text, bool fromLink) {
+        std::vector<Part> parts;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t slash = std::min(text.find('/', at), text.size());
+            if (slash > at)
+                parts.push_back({text.substr(at, slash - at), fromLink});
+            at = slash + 1;
+        }
+        pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    };
+
+    std::string done; // the resolved folders so far; empty for the root folder
+    if (path.front() != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd))
+            return LastError();
+        done = std::strcmp(cwd, "/") == 0 ? "" : cwd;
+    }
+    push(path, false);
+    int links = 0;
+    bool missing = false;
+    while (!pending.empty()) {
+        const Part part = std::move(pending.back());
+        pending.pop_back();
+        if (part.name == ".")
+            continue;
+        if (part.name == "..") {
+            done.erase(std::min(done.rfind('/'), done.size()));
+            continue;
+        }
+        const std::string next = done + '/' + part.name;
+        struct stat status;
+        if (missing || lstat(next.c_str(), &status) != 0) {
+            if (!missing && errno != ENOENT)
+                return LastError();
+            if (part.fromLink)
+                return Error(std::errc::no_such_file_or_directory);
+            missing = true;
+            done = next;
+            continue;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            done = next;
+            continue;
+        }
+        if (!TrustedLinkOwner(status.st_uid))
+            return Error(std::errc::permission_denied);
+        if (++links > 40)
+            return Error(std::errc::too_many_symbolic_link_levels);
+        char target[PATH_MAX];
+        const ssize_t length = readlink(next.c_str(), target, sizeof target);
+        if (length < 0)
+            return LastError();
+        if (std::size_t(length) >= sizeof target)
+            return Error(std::errc::filename_too_long);
+        if (target[0] == '/')
+            done.clear();
+        push(std::string(target, std::size_t(length)), true);
+    }
+    resolved = done.empty() ? "/" : done;
+    return {};
+}
+
+// Where a file is: the folder that holds it, open, and its name there. The
+// folder is reached through trusted links only and is the user's own.
+struct Place
+{
+    Descriptor folder;
+    std::string folderPath;
+    std::string name;
+};
+
+std::error_code FindPlace(const std::string &path, Place &place)
+{
+    std::string resolved;
+    if (const std::error_code error = ResolveTrustedLinks(path, resolved))
+        return error;
+    const auto slash = resolved.rfind('/');
+    place.folderPath = slash == 0 ? "/" : resolved.substr(0, slash);
+    place.name = resolved.substr(slash + 1);
+    if (place.name.empty())
+        return Error(std::errc::is_a_directory);
+    place.folder.Reset(open(place.folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat status;
+    if (!place.folder || fstat(place.folder.Get(), &status) != 0)
+        return LastError();
+    if (status.st_uid != geteuid())
+        return Error(std::errc::permission_denied);
+    if (OnPseudoFileSystem(place.folder.Get()))
+        return Error(std::errc::invalid_argument);
+    return {};
+}
+
+// What lies at the place: nothing (no_such_file_or_directory), a regular file
+// of the user's own (status filled), or something to leave alone.
+std::error_code LookAt(const Place &place, struct stat &status)
+{
+    if (fstatat(place.folder.Get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return LastError();
+    if (!S_ISREG(status.st_mode))
+        return Error(std::errc::invalid_argument);
+    if (status.st_uid != geteuid())
+        return Error(std::errc::permission_denied);
+    return {};
+}
+
+// Opens the regular file at the place, following no link and never blocking;
+// the descriptor is kept only for a regular file of the user's own that
+// stores its bytes.
+std::error_code OpenAt(const Place &place, int flags, Descriptor &file, mode_t mode = 0)
+{
+    struct stat status;
+    if (!(flags & O_CREAT))
+        if (const std::error_code error = LookAt(place, status))
+            return error;
+    file.Reset(openat(place.folder.Get(), place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                      mode));
+    if (!file || fstat(file.Get(), &status) != 0)
+        return LastError();
+    std::error_code error;
+    if (!S_ISREG(status.st_mode) || OnPseudoFileSystem(file.Get()))
+        error = Error(std::errc::invalid_argument);
+    else if (status.st_uid != geteuid())
+        error = Error(std::errc::permission_denied);
+    if (error) {
+        file.Reset();
+        return error;
+    }
+    // O_NONBLOCK means nothing for regular files, but clear it all the same.
+    fcntl(file.Get(), F_SETFL, fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
+    return {};
 }
 
 // Reads at most limit bytes of fd into content. False on a read error.
@@ -93,107 +277,211 @@ bool ReadUpTo(int fd, std::size_t limit, std::string &content)
 // synced; when a write fails (a full disk) the old bytes are written back,
 // which fit in the space the file already had. Only a crash during the write
 // can leave the file part old, part new.
-std::error_code WriteInPlace(const std::string &path, const std::string &content, std::size_t limit)
+std::error_code WriteInPlace(const Place &place, const std::string &content, std::size_t limit)
 {
-    const int fd = OpenRegularFile(path, O_RDWR);
-    if (fd < 0)
-        return LastError();
+    Descriptor file;
+    if (const std::error_code error = OpenAt(place, O_RDWR, file))
+        return error;
     std::string old;
-    std::error_code error;
-    if (!ReadUpTo(fd, limit + 1, old))
-        error = LastError();
-    else if (old.size() > limit)
-        error = Error(std::errc::file_too_large);
-    if (!error) {
-        const bool written = lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, content.data(), content.size())
-                             && ftruncate(fd, off_t(content.size())) == 0 && fsync(fd) == 0;
-        if (!written) {
-            error = LastError();
-            if (lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, old.data(), old.size()))
-                (void)(ftruncate(fd, off_t(old.size())) == 0 && fsync(fd) == 0);
-        }
-    }
-    if (close(fd) != 0 && !error)
-        error = LastError();
+    if (!ReadUpTo(file.Get(), limit + 1, old))
+        return LastError();
+    if (old.size() > limit)
+        return Error(std::errc::file_too_large);
+    const int fd = file.Get();
+    if (lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, content.data(), content.size())
+        && ftruncate(fd, off_t(content.size())) == 0 && fsync(fd) == 0)
+        return {};
+    const std::error_code error = LastError();
+    if (lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, old.data(), old.size()))
+        (void)(ftruncate(fd, off_t(old.size())) == 0 && fsync(fd) == 0);
     return error;
 }
 
-mode_t CurrentUmask()
+// The temporary names of a save of name: ".name.saving-" and six letters or
+// digits, which no user would give a file of theirs.
+std::string TemporaryPrefix(const std::string &name)
 {
-    // umask() can only be read by setting it, which would race with other
-    // threads that create files; the kernel also reports it here.
-    std::string status;
-    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ReadUpTo(fd, 64 * 1024, status);
-        close(fd);
-    }
-    const auto at = status.find("\nUmask:");
-    if (at == std::string::npos)
-        return 022;
-    return mode_t(std::strtoul(status.c_str() + at + 7, nullptr, 8));
+    return '.' + name + ".saving-";
 }
 
-// Replaces the file at path (missing when old is null) by a temporary file in
-// the same folder holding content, renamed over it only after every byte is
-// written and synced, so that the file ends either as it was or wholly new.
-// Owner, group and permissions are kept; where the owner cannot be restored
-// the content is written in place instead. (QSaveFile is no substitute: its
-// commit after a failed flush emptied the file on a full disk.)
-std::error_code ReplaceFile(const std::string &path, const std::string &content, const struct stat *old,
-                            std::size_t limit)
+bool IsTemporaryName(const std::string &candidate, const std::string &name)
 {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = folder + '.' + name + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    const std::string prefix = TemporaryPrefix(name);
+    return candidate.size() == prefix.size() + 6 && candidate.compare(0, prefix.size(), prefix) == 0
+           && std::all_of(candidate.begin() + std::ptrdiff_t(prefix.size()), candidate.end(),
+                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+std::string NewTemporaryName(const std::string &name)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string result = TemporaryPrefix(name);
+    for (int i = 0; i < 6; ++i)
+        result += letters[random() % (sizeof letters - 1)];
+    return result;
+}
+
+// Removes what saves of this file, cut short by a kill or a crash, left in its
+// folder: the user's own regular files under the temporary names, nothing else.
+void RemoveLeftovers(const Place &place)
+{
+    const int fd = openat(place.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            close(fd);
+        return;
+    }
+    while (const dirent *entry = readdir(dir)) {
+        struct stat status;
+        if (IsTemporaryName(entry->d_name, place.name)
+            && fstatat(place.folder.Get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(status.st_mode) && status.st_uid == geteuid())
+            unlinkat(place.folder.Get(), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+// Copies the extended attributes of the file at from (ACLs among them) onto
+// to. The security labels that the system gives every new file are its own.
+// False when any cannot be copied.
+bool CopyExtendedAttributes(const std::string &from, int to)
+{
+    ssize_t size = llistxattr(from.c_str(), nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP;
+    std::string names(std::size_t(size), '\0');
+    size = llistxattr(from.c_str(), names.data(), names.size());
+    if (size < 0)
+        return false;
+    names.resize(std::size_t(size));
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const std::string name = names.c_str() + at;
+        if (name.compare(0, 9, "security.") == 0)
+            continue;
+        const ssize_t length = lgetxattr(from.c_str(), name.c_str(), nullptr, 0);
+        std::string value(std::size_t(std::max<ssize_t>(length, 0)), '\0');
+        if (length < 0 || lgetxattr(from.c_str(), name.c_str(), value.data(), value.size()) != length
+            || fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Replaces the file at the place (missing when old is null) by a new file in
+// the same folder holding content, put in its place only after every byte is
+// written and synced, so that the file ends either as it was or wholly new.
+// The new file has no name until that moment where the system allows it
+// (O_TMPFILE), so that a save cut short leaves nothing behind; elsewhere a
+// temporary name is used, which the next save removes. Group, permissions and
+// extended attributes are kept; where they cannot be, the content is written
+// in place instead. (QSaveFile is no substitute: its commit after a failed
+// flush emptied the file on a full disk.)
+std::error_code ReplaceFile(const Place &place, const std::string &content, const struct stat *old,
+                            std::size_t limit, bool unnamed = true)
+{
+    RemoveLeftovers(place);
+    const int folder = place.folder.Get();
+    std::string temporary;
+    // Created as any new file is: the umask or the folder's default ACL decides.
+    Descriptor file(unnamed ? openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1);
+    for (int attempt = 0; !file && attempt < 100; ++attempt) {
+        if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return LastError();
+        unnamed = false;
+        temporary = NewTemporaryName(place.name);
+        file.Reset(openat(folder, temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file && errno != EEXIST)
+            return LastError();
+    }
+    if (!file)
         return LastError();
-    auto fail = [&temporary, fd] {
+    const auto fail = [&] {
         const std::error_code error = LastError();
-        close(fd);
-        unlink(temporary.c_str());
+        file.Reset();
+        if (!temporary.empty())
+            unlinkat(folder, temporary.c_str(), 0);
         return error;
     };
 
-    if (old && (old->st_uid != geteuid() || old->st_gid != getegid())
-        && fchown(fd, old->st_uid, old->st_gid) != 0) {
-        fail();
-        return WriteInPlace(path, content, limit);
+    if (old) {
+        const bool kept = (old->st_gid == getegid() || fchown(file.Get(), uid_t(-1), old->st_gid) == 0)
+                          && CopyExtendedAttributes(place.folderPath + '/' + place.name, file.Get());
+        if (!kept) {
+            fail();
+            return WriteInPlace(place, content, limit);
+        }
+        if (fchmod(file.Get(), old->st_mode & 07777) != 0)
+            return fail();
     }
-    if (fchmod(fd, old ? old->st_mode & 07777 : 0666 & ~CurrentUmask()) != 0)
+    if (!WriteAll(file.Get(), content.data(), content.size()) || fsync(file.Get()) != 0)
         return fail();
-    if (!WriteAll(fd, content.data(), content.size()) || fsync(fd) != 0)
-        return fail();
-    if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::error_code error = LastError();
-        unlink(temporary.c_str());
-        return error;
+    if (unnamed) {
+        // Named for the moment of the rename only.
+        const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
+        int linked = 0;
+        do {
+            temporary = NewTemporaryName(place.name);
+            linked = linkat(AT_FDCWD, self.c_str(), folder, temporary.c_str(), AT_SYMLINK_FOLLOW);
+        } while (linked != 0 && errno == EEXIST);
+        if (linked != 0) {
+            // No /proc to name it through, or a file system that will not: a
+            // named file after all.
+            file.Reset();
+            return ReplaceFile(place, content, old, limit, false);
+        }
     }
+    if (renameat(folder, temporary.c_str(), folder, place.name.c_str()) != 0)
+        return fail();
+    file.Reset();
     // The rename itself reaches the disk with the folder.
-    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    fsync(folder);
     return {};
 }
 
-int OpenLogFile(const std::string &path)
+// Opens the log file at path for appending, creating it when missing.
+std::error_code OpenLogFile(const std::string &path, Descriptor &file)
 {
-    // Read access lets a line look at the file's last byte; a file that may
-    // only be written is still written.
-    const int fd = OpenOrCreateRegularFile(path, O_RDWR | O_APPEND, 0666);
-    if (fd < 0 && errno == EACCES)
-        return OpenOrCreateRegularFile(path, O_WRONLY | O_APPEND, 0666);
-    return fd;
+    Place place;
+    if (const std::error_code error = FindPlace(path, place))
+        return error;
+    // Twice at most: a file created between the two tries is opened by the second.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat status;
+        std::error_code error = LookAt(place, status);
+        if (!error) {
+            // Read access lets a line look at the file's last byte; a file
+            // that may only be written is still written.
+            error = OpenAt(place, O_RDWR | O_APPEND, file);
+            if (error == std::errc::permission_denied)
+                error = OpenAt(place, O_WRONLY | O_APPEND, file);
+            return error;
+        }
+        if (error != std::errc::no_such_file_or_directory)
+            return error;
+        error = OpenAt(place, O_CREAT | O_EXCL | O_RDWR | O_APPEND, file, 0666);
+        if (error != std::errc::file_exists)
+            return error;
+    }
+    return Error(std::errc::file_exists);
 }
 
 } // namespace
 
 int OpenRegularFile(const std::string &path, int flags)
 {
-    return KeepIfRegular(open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 bool WriteAll(int fd, const char *data, std::size_t length)
@@ -213,107 +501,125 @@ bool WriteAll(int fd, const char *data, std::size_t length)
 std::error_code ReadRegularFile(const std::string &path, std::size_t limit, std::string &content)
 {
     content.clear();
-    if (path.empty())
-        return Error(std::errc::no_such_file_or_directory);
-    const int fd = OpenRegularFile(path, O_RDONLY);
-    if (fd < 0)
-        return LastError();
-    std::error_code error;
-    if (!ReadUpTo(fd, limit + 1, content))
-        error = LastError();
-    else if (content.size() > limit)
-        error = Error(std::errc::file_too_large);
-    close(fd);
-    if (error)
+    Place place;
+    Descriptor file;
+    if (std::error_code error = FindPlace(path, place); error || (error = OpenAt(place, O_RDONLY, file)))
+        return error;
+    if (!ReadUpTo(file.Get(), limit + 1, content)) {
         content.clear();
-    return error;
+        return LastError();
+    }
+    if (content.size() > limit) {
+        content.clear();
+        return Error(std::errc::file_too_large);
+    }
+    return {};
 }
 
 std::error_code SaveFile(const std::string &path, const std::string &content, std::size_t limit)
 {
-    if (path.empty())
-        return Error(std::errc::no_such_file_or_directory);
     if (content.size() > limit)
         return Error(std::errc::file_too_large);
-
-    // A symbolic link is followed to its target, which must be a regular file;
-    // a dangling link or a loop is left alone.
-    std::string target = path;
+    Place place;
+    if (const std::error_code error = FindPlace(path, place))
+        return error;
     struct stat status;
-    if (lstat(target.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        char resolved[PATH_MAX];
-        if (!realpath(target.c_str(), resolved))
-            return LastError();
-        target = resolved;
-    }
-    if (stat(target.c_str(), &status) != 0)
-        return errno == ENOENT ? ReplaceFile(target, content, nullptr, limit) : LastError();
+    if (const std::error_code error = LookAt(place, status))
+        return error == std::errc::no_such_file_or_directory ? ReplaceFile(place, content, nullptr, limit) : error;
     // Root may write any file, and the replacement would go through a
     // read-only file's protection: without write permission for anyone a
     // file is read-only by intent.
-    if (!S_ISREG(status.st_mode))
-        return Error(std::errc::invalid_argument);
     if ((status.st_mode & 0222) == 0)
         return Error(std::errc::permission_denied);
-    if (access(target.c_str(), W_OK) != 0)
+    if (faccessat(place.folder.Get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
         return LastError();
     // A replacement would split a hard link from the file's other names.
     if (status.st_nlink > 1)
-        return WriteInPlace(target, content, limit);
-    return ReplaceFile(target, content, &status, limit);
+        return WriteInPlace(place, content, limit);
+    return ReplaceFile(place, content, &status, limit);
 }
 
 std::error_code AppendLine(const std::string &path, const char *line, std::size_t length)
 {
     // Opened and closed for each line, so that every line is on disk at once.
-    const int fd = OpenLogFile(path);
-    if (fd < 0)
-        return LastError();
-    std::error_code error;
-    struct stat status;
-    if (fstat(fd, &status) != 0) {
-        error = LastError();
-    } else {
-        // A line cut short before (by this run or an earlier one) is ended
-        // first, so that this one starts on a line of its own.
-        char last = '\n';
-        if (status.st_size > 0 && pread(fd, &last, 1, status.st_size - 1) != 1)
-            last = '\n';
-        char newline = '\n';
-        const iovec parts[] = {{&newline, last != '\n' ? 1u : 0u}, {const_cast<char *>(line), length}};
-        const std::size_t total = parts[0].iov_len + length;
-        // One write on an O_APPEND descriptor: the line lands whole at the
-        // end. A short or failed write is taken back.
-        const ssize_t written = writev(fd, parts, 2);
-        if (written < 0)
-            error = LastError();
-        if (written >= 0 && std::size_t(written) < total) {
-            error = Error(std::errc::no_space_on_device);
-            if (written > 0)
-                (void)ftruncate(fd, status.st_size);
-        }
+    Descriptor file;
+    if (const std::error_code error = OpenLogFile(path, file))
+        return error;
+    const int fd = file.Get();
+    // One writer at a time from looking at the last byte to the write (and
+    // its taking back), however many programs share the file. Where the file
+    // system has no locks the line goes on without.
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    close(fd);
-    return error;
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+        return LastError();
+    // A line cut short before (by this run or an earlier one) is ended
+    // first, so that this one starts on a line of its own.
+    char last = '\n';
+    if (status.st_size > 0 && pread(fd, &last, 1, status.st_size - 1) != 1)
+        last = '\n';
+    char newline = '\n';
+    const iovec parts[] = {{&newline, last != '\n' ? 1u : 0u}, {const_cast<char *>(line), length}};
+    const std::size_t total = parts[0].iov_len + length;
+    // One write on an O_APPEND descriptor: the line lands whole at the end.
+    // A short or failed write is taken back.
+    const ssize_t written = writev(fd, parts, 2);
+    if (written < 0)
+        return LastError();
+    if (std::size_t(written) < total) {
+        if (written > 0)
+            (void)ftruncate(fd, status.st_size);
+        return Error(std::errc::no_space_on_device);
+    }
+    return {};
 }
 
 std::error_code OpenForAppending(const std::string &path)
 {
-    if (path.empty())
-        return Error(std::errc::no_such_file_or_directory);
-    const int fd = OpenLogFile(path);
-    if (fd < 0)
-        return LastError();
-    close(fd);
-    return {};
+    Descriptor file;
+    return OpenLogFile(path, file);
 }
 
-std::error_code MakeParentFolders(const std::string &path)
+std::error_code MakeParentFolders(const std::string &path, const std::string &root)
 {
-    for (auto slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if (root.empty() || path.size() <= root.size() || path.compare(0, root.size(), root) != 0
+        || (root.back() != '/' && path[root.size()] != '/'))
+        return Error(std::errc::invalid_argument);
+    std::string at;
+    if (const std::error_code error = ResolveTrustedLinks(root, at))
+        return error;
+    // The root is never made.
+    Descriptor folder(open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat status;
+    if (!folder || fstat(folder.Get(), &status) != 0)
+        return LastError();
+    if (status.st_uid != geteuid())
+        return Error(std::errc::permission_denied);
+
+    // The folders between the root and the file's name, one by one.
+    std::string between = path.substr(root.size());
+    between.erase(std::min(between.rfind('/'), between.size()));
+    for (std::size_t begin = 0; begin < between.size();) {
+        const std::size_t end = std::min(between.find('/', begin), between.size());
+        const std::string part = between.substr(begin, end - begin);
+        begin = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..")
+            return Error(std::errc::invalid_argument);
+        if (mkdirat(folder.Get(), part.c_str(), 0700) != 0 && errno != EEXIST)
             return LastError();
+        // A link of the user's own (a dotfile manager's) leads on.
+        std::string next;
+        if (const std::error_code error = ResolveTrustedLinks(at + '/' + part, next))
+            return error;
+        folder.Reset(open(next.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        if (!folder || fstat(folder.Get(), &status) != 0)
+            return LastError();
+        if (status.st_uid != geteuid())
+            return Error(std::errc::permission_denied);
+        at = next;
     }
     return {};
 }

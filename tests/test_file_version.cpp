@@ -31,7 +31,7 @@ struct Note
 
 // A small ELF file whose one PT_NOTE segment holds notes.
 template <class Ehdr, class Phdr>
-std::string Elf(const std::string &notes, unsigned char elfClass)
+std::string Elf(const std::string &notes, unsigned char elfClass, std::uint64_t align = 4)
 {
     std::string image;
     Ehdr header{};
@@ -50,7 +50,7 @@ std::string Elf(const std::string &notes, unsigned char elfClass)
     note.p_type = PT_NOTE;
     note.p_offset = sizeof header + 2 * sizeof(Phdr);
     note.p_filesz = notes.size();
-    note.p_align = 4;
+    note.p_align = align;
     Put(image, sizeof header + sizeof(Phdr), note);
     return image + notes;
 }
@@ -106,6 +106,22 @@ TEST(FileVersion, NoteIsFoundAmongOthers)
     const std::string notes = NoteBytes(other) + NoteBytes(otherType) + NoteBytes(VersionNote(0x00020003, 0x00040005));
     EXPECT_EQ(VersionOf(Elf64(notes)), "2.3.4.5");
     EXPECT_EQ(VersionOf(Elf64(NoteBytes(other) + NoteBytes(otherType))), "<none>");
+}
+
+TEST(FileVersion, NotesAreWalkedWithTheirSegmentsPadding)
+{
+    // A build-id note before the version: its name (4 bytes) and descriptor
+    // (20 bytes) are padded to the segment's alignment, 4 or 8.
+    for (const std::uint64_t align : {4u, 8u}) {
+        std::string buildId;
+        Put(buildId, 0, std::uint32_t(4));
+        Put(buildId, 4, std::uint32_t(20));
+        Put(buildId, 8, std::uint32_t(NT_GNU_BUILD_ID));
+        buildId += std::string("GNU\0", 4) + std::string(align == 8 ? 4 : 0, '\0');
+        buildId += std::string(20, '\x5A') + std::string(align == 8 ? 4 : 0, '\0');
+        const std::string notes = buildId + NoteBytes(VersionNote(0x00020003, 0x00040005));
+        EXPECT_EQ(VersionOf(Elf<Elf64_Ehdr, Elf64_Phdr>(notes, ELFCLASS64, align)), "2.3.4.5") << "aligned to " << align;
+    }
 }
 
 TEST(FileVersion, DamagedFilesGiveNothing)

@@ -10,13 +10,16 @@
 
 #include <QString>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <dirent.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,13 +28,16 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t Limit = 1 << 20;
+constexpr uid_t Nobody = 65534;
 
 // A temporary folder of the test's own, removed with everything in it.
 class Folder
@@ -49,6 +55,19 @@ public:
         (void)std::system(command.c_str());
     }
     std::string operator/(const std::string &name) const { return path + '/' + name; }
+
+    // Everything below the folder, with each file's size and owner.
+    std::set<std::string> Tree() const
+    {
+        std::set<std::string> tree;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(path)) {
+            struct stat status;
+            lstat(entry.path().c_str(), &status);
+            tree.insert(entry.path().string() + ' ' + std::to_string(status.st_size) + ' '
+                        + std::to_string(status.st_uid));
+        }
+        return tree;
+    }
 
     std::set<std::string> Entries() const
     {
@@ -109,6 +128,34 @@ bool FailsOnAFullDisk(rlim_t limit, Work work)
     }) == 1;
 }
 
+// Runs work as an ordinary user, for what root may always do: here when the
+// test is not root, otherwise in a child that became nobody, with folder
+// given to nobody. work returns 0 when every check held, else the number of
+// the one that failed.
+template <class Work>
+int AsOrdinaryUser(const Folder &folder, Work work)
+{
+    if (geteuid() != 0)
+        return work();
+    if (chown(folder.path.c_str(), Nobody, Nobody) != 0)
+        return 100;
+    return RunWithin(10, [&] {
+        if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)
+            return 101;
+        return work();
+    });
+}
+
+std::size_t OpenDescriptors()
+{
+    std::size_t count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
 // "ok", or what went wrong: shown when a test fails.
 std::string Outcome(std::error_code error)
 {
@@ -155,8 +202,10 @@ TEST_P(OddFileInThePlace, IsNeitherReadNorWrittenNorWaitedFor)
     const std::string before = Describe(path);
     const auto entries = folder.Entries();
 
-    // Within the time limit, each refuses the thing and leaves it as it is.
+    // Within the time limit, each refuses the thing and leaves it as it is,
+    // and holds no descriptor afterwards.
     EXPECT_EQ(RunWithin(5, [this] {
+        const std::size_t descriptors = OpenDescriptors();
         std::string content;
         if (!ReadRegularFile(path, Limit, content) || !content.empty())
             return 2;
@@ -164,7 +213,7 @@ TEST_P(OddFileInThePlace, IsNeitherReadNorWrittenNorWaitedFor)
             return 3;
         if (!AppendLine(path, "line\n", 5) || !OpenForAppending(path))
             return 4;
-        return 0;
+        return OpenDescriptors() == descriptors ? 0 : 5;
     }), 0);
     EXPECT_EQ(Describe(path), before);
     EXPECT_EQ(folder.Entries(), entries);
@@ -280,7 +329,7 @@ struct Identity
 {
     const char *name;
     bool hardLinked;
-    bool otherOwner;
+    bool otherGroup;
 };
 
 class SavedIdentity : public testing::TestWithParam<Identity>
@@ -297,10 +346,10 @@ TEST_P(SavedIdentity, OwnerGroupModeAndLinksStay)
     if (GetParam().hardLinked) {
         ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
     }
-    if (GetParam().otherOwner) {
+    if (GetParam().otherGroup) {
         if (geteuid() != 0)
-            GTEST_SKIP() << "only root can give a file to another user";
-        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+            GTEST_SKIP() << "only root can give a file to any group";
+        ASSERT_EQ(chown(path.c_str(), uid_t(-1), 65534), 0);
     }
     struct stat before;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
@@ -322,7 +371,7 @@ TEST_P(SavedIdentity, OwnerGroupModeAndLinksStay)
 
 INSTANTIATE_TEST_SUITE_P(Files, SavedIdentity, testing::Values(
     Identity{"PlainFile", false, false}, Identity{"HardLinked", true, false},
-    Identity{"OwnedByAnotherUser", false, true}, Identity{"HardLinkedAndOwnedByAnotherUser", true, true}),
+    Identity{"OfAnotherGroup", false, true}, Identity{"HardLinkedAndOfAnotherGroup", true, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SaveFile, ANewFileTakesTheUmaskAndALinkIsFollowed)
@@ -363,17 +412,25 @@ TEST(SaveFile, RefusesWhatItMustNotWrite)
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"korvane.ini"});
 }
 
-TEST(ReadOnlyFolder, NothingIsSavedOrCreatedThere)
+TEST(ReadOnlyFolder, NothingIsSavedOrCreatedThereAndTheSaveSaysSo)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
     Folder folder;
     const std::string path = folder / "korvane.ini";
-    Put(path, settingsText);
-    ASSERT_EQ(chmod(folder.path.c_str(), 0555), 0);
-    EXPECT_EQ(SaveFile(path, "new\n", Limit), std::errc::permission_denied);
-    EXPECT_EQ(AppendLine(folder / "korvane.log", "line\n", 5), std::errc::permission_denied);
-    chmod(folder.path.c_str(), 0755);
+    EXPECT_EQ(AsOrdinaryUser(folder, [&] {
+        Put(path, settingsText);
+        if (chmod(folder.path.c_str(), 0555) != 0)
+            return 1;
+        if (SaveFile(path, "new\n", Limit) != std::errc::permission_denied)
+            return 2;
+        if (AppendLine(folder / "korvane.log", "line\n", 5) != std::errc::permission_denied)
+            return 3;
+        if (chmod(folder.path.c_str(), 0755) != 0)
+            return 4;
+        // Writable by the group but not by its owner: the owner's save is refused.
+        if (chmod(path.c_str(), 0464) != 0 || SaveFile(path, "new\n", Limit) != std::errc::permission_denied)
+            return 5;
+        return 0;
+    }), 0);
     EXPECT_EQ(Slurp(path), settingsText);
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"korvane.ini"});
 }
@@ -390,6 +447,12 @@ TEST(AppendLine, LinesAreAddedWholeAfterACutLine)
     EXPECT_EQ(Outcome(AppendLine(path, "two\n", 4)), "ok");
     EXPECT_EQ(Slurp(path), "one\ncut\ntwo\n");
 
+    // The longest line the logger makes, after a cut one.
+    std::ofstream(path, std::ios::app) << "cut again";
+    const std::string longest = std::string(1022, 'x') + "\n";
+    EXPECT_EQ(Outcome(AppendLine(path, longest.data(), longest.size())), "ok");
+    EXPECT_EQ(Slurp(path), "one\ncut\ntwo\ncut again\n" + longest);
+
     EXPECT_EQ(AppendLine(folder / "missing/korvane.log", "x\n", 2), std::errc::no_such_file_or_directory);
 }
 
@@ -402,11 +465,11 @@ TEST(AppendLine, ALineThatDoesNotFitIsTakenBack)
     EXPECT_EQ(Slurp(path), "first\n");
 }
 
-TEST(MakeParentFolders, MakesEachMissingFolderForTheUserAlone)
+TEST(MakeParentFolders, MakesEachMissingFolderBelowTheRootForTheUserAlone)
 {
     Folder folder;
     const mode_t previous = umask(0);
-    EXPECT_EQ(Outcome(MakeParentFolders(folder / "config/korvane/korvane.ini")), "ok");
+    EXPECT_EQ(Outcome(MakeParentFolders(folder / "config/korvane/korvane.ini", folder.path)), "ok");
     umask(previous);
     for (const char *made : {"config", "config/korvane"}) {
         struct stat status;
@@ -414,9 +477,199 @@ TEST(MakeParentFolders, MakesEachMissingFolderForTheUserAlone)
         EXPECT_TRUE(S_ISDIR(status.st_mode)) << made;
         EXPECT_EQ(status.st_mode & 07777, 0700u) << made;
     }
-    EXPECT_EQ(Outcome(MakeParentFolders(folder / "config/korvane/korvane.ini")), "ok") << "folders that exist are fine";
+    EXPECT_EQ(Outcome(MakeParentFolders(folder / "config/korvane/korvane.ini", folder.path)), "ok")
+        << "folders that exist are fine";
     Put(folder / "file", "");
-    EXPECT_EQ(MakeParentFolders(folder / "file/korvane/korvane.ini"), std::errc::not_a_directory);
+    EXPECT_EQ(MakeParentFolders(folder / "file/korvane/korvane.ini", folder.path), std::errc::not_a_directory);
+
+    // A home that is missing is never made, nor anything in it.
+    EXPECT_EQ(MakeParentFolders(folder / "home/.config/korvane/korvane.ini", folder / "home"),
+              std::errc::no_such_file_or_directory);
+    EXPECT_EQ(folder.Entries(), (std::set<std::string>{"config", "file"}));
+
+    // The user's own link (a dotfile manager's) leads on.
+    ASSERT_EQ(mkdir((folder / "dotfiles").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((folder / "dotfiles").c_str(), (folder / "linked").c_str()), 0);
+    EXPECT_EQ(Outcome(MakeParentFolders(folder / "linked/korvane/korvane.ini", folder.path)), "ok");
+    struct stat status;
+    EXPECT_EQ(stat((folder / "dotfiles/korvane").c_str(), &status), 0);
+
+    if (geteuid() != 0)
+        return;
+    // Another user's folder or link on the way: nothing is made there.
+    ASSERT_EQ(mkdir((folder / "nobody").c_str(), 0777), 0);
+    ASSERT_EQ(chown((folder / "nobody").c_str(), Nobody, Nobody), 0);
+    EXPECT_EQ(MakeParentFolders(folder / "nobody/korvane/korvane.ini", folder.path), std::errc::permission_denied);
+    ASSERT_EQ(symlink((folder / "dotfiles").c_str(), (folder / "planted").c_str()), 0);
+    ASSERT_EQ(lchown((folder / "planted").c_str(), Nobody, Nobody), 0);
+    EXPECT_EQ(MakeParentFolders(folder / "planted/other/korvane.ini", folder.path), std::errc::permission_denied);
+    EXPECT_NE(stat((folder / "nobody/korvane").c_str(), &status), 0);
+    EXPECT_NE(stat((folder / "dotfiles/other").c_str(), &status), 0);
+}
+
+// Another user's files, folders and links, as a user of the machine could
+// plant them for a program that root runs.
+struct OtherUsers
+{
+    const char *name;
+    // Makes the place at path, with target (a file of the test's own) as
+    // what a link would reach. Runs as root.
+    void (*plant)(const Folder &folder, const std::string &path, const std::string &target);
+};
+
+class AnotherUsersThing : public testing::TestWithParam<OtherUsers>
+{
+};
+
+TEST_P(AnotherUsersThing, IsNeitherReadNorWrittenNorFollowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make files of another user";
+    Folder folder;
+    const std::string target = folder / "target.txt";
+    Put(target, "the test's own file\n");
+    const std::string path = folder / "place/korvane.ini";
+    ASSERT_EQ(mkdir((folder / "place").c_str(), 0755), 0);
+    GetParam().plant(folder, path, target);
+    const auto before = folder.Tree();
+
+    std::string content;
+    EXPECT_EQ(ReadRegularFile(path, Limit, content), std::errc::permission_denied);
+    EXPECT_EQ(content, "");
+    EXPECT_EQ(SaveFile(path, settingsText, Limit), std::errc::permission_denied);
+    EXPECT_EQ(AppendLine(path, "line\n", 5), std::errc::permission_denied);
+    EXPECT_EQ(OpenForAppending(path), std::errc::permission_denied);
+    EXPECT_EQ(Slurp(target), "the test's own file\n");
+    EXPECT_EQ(folder.Tree(), before) << "a file was made, changed or given away";
+}
+
+const OtherUsers otherUsers[] = {
+    {"FileOfAnotherUser", [](const Folder &, const std::string &path, const std::string &) {
+         Put(path, settingsText);
+         ASSERT_EQ(chown(path.c_str(), Nobody, Nobody), 0);
+     }},
+    {"FolderOfAnotherUser", [](const Folder &folder, const std::string &, const std::string &) {
+         ASSERT_EQ(chown((folder / "place").c_str(), Nobody, Nobody), 0);
+     }},
+    {"LinkOfAnotherUser", [](const Folder &, const std::string &path, const std::string &target) {
+         ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+         ASSERT_EQ(lchown(path.c_str(), Nobody, Nobody), 0);
+     }},
+    {"LinkOfAnotherUserOnTheWay", [](const Folder &folder, const std::string &, const std::string &) {
+         // place/ becomes another user's link to a folder of the test's own.
+         ASSERT_EQ(rmdir((folder / "place").c_str()), 0);
+         ASSERT_EQ(mkdir((folder / "elsewhere").c_str(), 0755), 0);
+         ASSERT_EQ(symlink((folder / "elsewhere").c_str(), (folder / "place").c_str()), 0);
+         ASSERT_EQ(lchown((folder / "place").c_str(), Nobody, Nobody), 0);
+     }},
+    {"OwnLinkIntoAnotherUsersFolder", [](const Folder &folder, const std::string &path, const std::string &) {
+         // A file of the test's own, but in a folder where the other user
+         // may swap it for anything.
+         ASSERT_EQ(mkdir((folder / "nobody").c_str(), 0777), 0);
+         Put(folder / "nobody/korvane.ini", settingsText);
+         ASSERT_EQ(chown((folder / "nobody").c_str(), Nobody, Nobody), 0);
+         ASSERT_EQ(symlink((folder / "nobody/korvane.ini").c_str(), path.c_str()), 0);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AnotherUsersThing, testing::ValuesIn(otherUsers),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PseudoFile, ALinkToProcIsNoFile)
+{
+    // procfs reports its files as regular; writing this one would rename
+    // the process.
+    char before[64] = {};
+    std::ifstream("/proc/self/comm").read(before, sizeof before - 1);
+    Folder folder;
+    const std::string path = folder / "korvane.log";
+    ASSERT_EQ(symlink("/proc/self/comm", path.c_str()), 0);
+    std::string content;
+    EXPECT_EQ(ReadRegularFile(path, Limit, content), std::errc::invalid_argument);
+    EXPECT_EQ(AppendLine(path, "renamed\n", 8), std::errc::invalid_argument);
+    EXPECT_EQ(SaveFile(path, "renamed\n", Limit), std::errc::invalid_argument);
+    char after[64] = {};
+    std::ifstream("/proc/self/comm").read(after, sizeof after - 1);
+    EXPECT_STREQ(after, before);
+}
+
+TEST(SaveFile, LeavesNoTemporaryFilePastTheNextSave)
+{
+    Folder folder;
+    const std::string path = folder / "korvane.ini";
+    // Saves killed at any moment, then one that runs to its end.
+    const std::string large = settingsText + std::string(1 << 20, ';') + "\n";
+    for (int kill = 0; kill < 30; ++kill) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (;;)
+                (void)SaveFile(path, large, 2 * Limit);
+        }
+        ASSERT_GT(child, 0);
+        usleep(useconds_t(kill * 300));
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    // A temporary file as one cut short by an earlier version would leave,
+    // and files that are not the program's.
+    Put(folder / ".korvane.ini.saving-Ab12Cd", "left by a kill");
+    Put(folder / ".korvane.ini.backup", "the user's");
+    Put(folder / ".other.ini.saving-Ab12Cd", "another file's");
+    EXPECT_EQ(Outcome(SaveFile(path, settingsText, Limit)), "ok");
+    EXPECT_EQ(folder.Entries(),
+              (std::set<std::string>{"korvane.ini", ".korvane.ini.backup", ".other.ini.saving-Ab12Cd"}));
+    EXPECT_EQ(Slurp(path), settingsText);
+}
+
+TEST(SaveFile, AnotherUsersLeftoverStays)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make files of another user";
+    Folder folder;
+    Put(folder / ".korvane.ini.saving-Ab12Cd", "another user's");
+    ASSERT_EQ(chown((folder / ".korvane.ini.saving-Ab12Cd").c_str(), Nobody, Nobody), 0);
+    EXPECT_EQ(Outcome(SaveFile(folder / "korvane.ini", settingsText, Limit)), "ok");
+    EXPECT_EQ(Slurp(folder / ".korvane.ini.saving-Ab12Cd"), "another user's");
+}
+
+TEST(SaveFile, ExtendedAttributesStay)
+{
+    Folder folder;
+    const std::string path = folder / "korvane.ini";
+    Put(path, settingsText);
+    if (setxattr(path.c_str(), "user.korvane.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no user attributes on this file system: " << std::strerror(errno);
+    EXPECT_EQ(Outcome(SaveFile(path, "new\n", Limit)), "ok");
+    char value[16] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "user.korvane.note", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    EXPECT_EQ(Slurp(path), "new\n");
+}
+
+TEST(AppendLine, SeveralProgramsAppendingNeverCutOrAddLines)
+{
+    Folder folder;
+    const std::string path = folder / "korvane.log";
+    constexpr int Writers = 4;
+    constexpr int Lines = 300;
+    std::vector<pid_t> children;
+    for (int w = 0; w < Writers; ++w) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const std::string line = "writer " + std::to_string(w) + " says hello\n";
+            for (int i = 0; i < Lines; ++i)
+                (void)AppendLine(path, line.data(), line.size());
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children)
+        waitpid(child, nullptr, 0);
+    std::istringstream content(Slurp(path));
+    int lines = 0;
+    for (std::string line; std::getline(content, line); ++lines)
+        ASSERT_EQ(line.rfind("writer ", 0), 0u) << "line " << lines << ": '" << line << "'";
+    EXPECT_EQ(lines, Writers * Lines);
 }
 
 TEST(ChangeFileExt, ReplacesOrAppends)
@@ -434,6 +687,8 @@ class FileLocationsTest : public testing::Test
 protected:
     void SetUp() override
     {
+        if (const char *own = std::getenv("HOME"))
+            previousHome = own;
         setenv("HOME", (home / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
@@ -442,9 +697,11 @@ protected:
     {
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_STATE_HOME");
+        setenv("HOME", previousHome.c_str(), 1);
     }
 
     Folder home;
+    std::string previousHome;
 };
 
 TEST_F(FileLocationsTest, PortableBesideTheExecutableInstalledInTheUsersPlaces)
@@ -475,15 +732,99 @@ TEST_F(FileLocationsTest, PortableBesideTheExecutableInstalledInTheUsersPlaces)
 
 TEST_F(FileLocationsTest, AnIniFileBesideAReadOnlyCopyMakesItPortable)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
-    ASSERT_EQ(mkdir((home / "bin").c_str(), 0755), 0);
-    Put(home / "bin/korvane.ini", settingsText);
-    ASSERT_EQ(chmod((home / "bin").c_str(), 0555), 0);
-    const FileLocations files = ChooseFileLocations(home / "bin/korvane");
-    chmod((home / "bin").c_str(), 0755);
-    EXPECT_FALSE(files.perUser);
-    EXPECT_EQ(files.ini, home / "bin/korvane.ini");
+    EXPECT_EQ(AsOrdinaryUser(home, [this] {
+        if (mkdir((home / "bin").c_str(), 0755) != 0 || mkdir((home / "other").c_str(), 0755) != 0)
+            return 1;
+        Put(home / "bin/korvane.ini", settingsText);
+        if (chmod((home / "bin").c_str(), 0555) != 0 || chmod((home / "other").c_str(), 0555) != 0)
+            return 2;
+        const FileLocations beside = ChooseFileLocations(home / "bin/korvane");
+        if (beside.perUser || beside.ini != home / "bin/korvane.ini")
+            return 3;
+        // Without one there, the same folder gives the user's places.
+        if (!ChooseFileLocations(home / "other/korvane").perUser)
+            return 4;
+        return chmod((home / "bin").c_str(), 0755) == 0 ? 0 : 5;
+    }), 0);
+}
+
+TEST_F(FileLocationsTest, AnInstalledLayoutKeepsTheFilesInTheUsersPlacesForEveryUser)
+{
+    // A prefix that cmake --install filled, and one that it did not; both
+    // bin folders can be written, as root can write /usr/bin.
+    for (const char *prefix : {"installed", "copied"}) {
+        ASSERT_EQ(mkdir((home / prefix).c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((home / prefix + "/bin").c_str(), 0755), 0);
+    }
+    ASSERT_EQ(Outcome(MakeParentFolders(home / "installed/share/applications/x", home.path)), "ok");
+    Put(home / "installed/share/applications/" KORVANE_APP_ID ".desktop", "[Desktop Entry]\n");
+    const FileLocations installed = ChooseFileLocations(home / "installed/bin/korvane");
+    EXPECT_TRUE(installed.perUser);
+    EXPECT_EQ(installed.ini, home / "config/korvane/korvane.ini");
+    const FileLocations copied = ChooseFileLocations(home / "copied/bin/korvane");
+    EXPECT_FALSE(copied.perUser);
+    EXPECT_EQ(copied.ini, home / "copied/bin/korvane.ini");
+    EXPECT_TRUE(ChooseFileLocations("/usr/bin/korvane").perUser) << "the package's folder";
+}
+
+namespace {
+
+std::string HomeFromUserDatabase()
+{
+    const passwd *entry = getpwuid(geteuid());
+    return entry ? entry->pw_dir : "";
+}
+
+} // namespace
+
+TEST_F(FileLocationsTest, ThePlacesAreTheEffectiveUsersOwn)
+{
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_STATE_HOME");
+    Put(home / "bin", ""); // an executable folder that cannot be written
+    const auto places = [this] { return ChooseFileLocations(home / "bin/korvane"); };
+
+    // A home of the user's own, missing or not, and the roots below which
+    // folders may be made.
+    FileLocations files = places();
+    EXPECT_EQ(files.ini, home / "home/.config/korvane/korvane.ini");
+    EXPECT_EQ(files.log, home / "home/.local/state/korvane/korvane.log");
+    EXPECT_EQ(files.iniRoot, home / "home");
+    EXPECT_EQ(files.logRoot, home / "home");
+
+    // Names that are not UTF-8 stay as they are.
+    setenv("HOME", (home / "home-\xFF\xFE").c_str(), 1);
+    EXPECT_EQ(places().ini, home / "home-\xFF\xFE/.config/korvane/korvane.ini");
+
+    // XDG folders of the user's own, with their nearest existing parent as root.
+    setenv("XDG_CONFIG_HOME", (home / "xdg/config/").c_str(), 1);
+    files = places();
+    EXPECT_EQ(files.ini, home / "xdg/config/korvane/korvane.ini");
+    EXPECT_EQ(files.iniRoot, home.path);
+
+    // Relative names, and none, give the home from the user database.
+    const std::string own = HomeFromUserDatabase();
+    ASSERT_FALSE(own.empty());
+    setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    setenv("HOME", "relative/home", 1);
+    EXPECT_EQ(places().ini, own + "/.config/korvane/korvane.ini");
+    unsetenv("HOME");
+    EXPECT_EQ(places().log, own + "/.local/state/korvane/korvane.log");
+    EXPECT_EQ(places().logRoot, own);
+
+    if (geteuid() != 0)
+        return;
+    // Root with another user's HOME and XDG folders (su without -, sudo -E).
+    ASSERT_EQ(mkdir((home / "alice").c_str(), 0755), 0);
+    ASSERT_EQ(chown((home / "alice").c_str(), Nobody, Nobody), 0);
+    setenv("HOME", (home / "alice").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home / "alice/.local/state").c_str(), 1);
+    files = places();
+    EXPECT_EQ(files.ini, own + "/.config/korvane/korvane.ini");
+    EXPECT_EQ(files.log, own + "/.local/state/korvane/korvane.log");
+    ClaimOwnHome();
+    EXPECT_STREQ(std::getenv("HOME"), own.c_str());
+    EXPECT_EQ(std::getenv("XDG_STATE_HOME"), nullptr);
 }
 
 TEST(ExecutablePath, IsTheRunningExecutable)

@@ -92,10 +92,17 @@ TEST(DecodeHexListing, DigitsPairAcrossAnySeparator)
 
 TEST(DecodeHexListing, StoresNoMoreThanTheBuffer)
 {
-    ZlibBuffer decoded{};
-    EXPECT_EQ(DecodeHexListing(std::string(5000, 'F'), decoded), 5000u);
-    for (unsigned char byte : decoded)
+    // What lies right behind the buffer stays as it was.
+    struct
+    {
+        ZlibBuffer decoded{};
+        unsigned char behind[16]{};
+    } memory;
+    EXPECT_EQ(DecodeHexListing(std::string(5000, 'F'), memory.decoded), 5000u);
+    for (unsigned char byte : memory.decoded)
         ASSERT_EQ(byte, 0xFF);
+    for (unsigned char byte : memory.behind)
+        ASSERT_EQ(byte, 0x00) << "written past the buffer";
 }
 
 struct UncompressCase

@@ -150,6 +150,23 @@ TEST_F(LogWindow, WithoutAutoScrollTheTopLineIndexStays)
     EXPECT_EQ(log->redMain->textCursor().selectedText(), "line 2");
 }
 
+TEST_F(LogWindow, WithoutAutoScrollTheSelectionStaysAsLinesArrive)
+{
+    Show();
+    log->chbAutoScroll->setChecked(false);
+    Queue(1, 10);
+    Tick();
+    QTextCursor selection(log->redMain->document());
+    selection.setPosition(3);
+    selection.setPosition(9, QTextCursor::KeepAnchor);
+    log->redMain->setTextCursor(selection);
+    for (int line = 11; line < 14; ++line) {
+        Queue(line, line);
+        Tick();
+        EXPECT_EQ(log->redMain->textCursor().selectedText(), "e 1\u2029li") << "after line " << line;
+    }
+}
+
 TEST_F(LogWindow, ClearEmptiesTheViewButNotTheQueue)
 {
     Show();

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QLabel>
@@ -241,6 +242,56 @@ TEST_F(MainWindow, FirstRunOpensAt30And30AndSavesTheEightKeysAtClose)
                   .toLatin1());
 }
 
+TEST_F(MainWindow, AFramePartlyOffTheScreenIsPulledOnto)
+{
+    // The stored place fits the stored size, but the window is wider.
+    windows.reset();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    WriteAll(IniPath(dir), QStringLiteral("[frmMain]\nAppWidth=250\nAppPositionX=%1\nAppPositionY=%2\n")
+                               .arg(screen.width() - 250)
+                               .arg(screen.height() - 200)
+                               .toLatin1());
+    Open();
+    ASSERT_GT(window->frameGeometry().width(), 250);
+    EXPECT_TRUE(QTest::qWaitFor([this, screen] { return screen.contains(window->frameGeometry()); }, 3000))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y();
+}
+
+TEST_F(MainWindow, TroubleSavingTheSettingsReachesTheLogFile)
+{
+    windows.reset();
+    WriteAll(IniPath(dir), "[Logging]\nLogToFile=1\n");
+    ASSERT_TRUE(QFile::setPermissions(IniPath(dir), QFile::ReadOwner)); // read-only by intent
+    Open();
+    window->close();
+    const QByteArray log = ReadAll(dir.filePath(QStringLiteral("korvane.log")));
+    EXPECT_TRUE(log.contains(" the settings could not be saved to " + QFile::encodeName(IniPath(dir)) + ": "))
+        << log.constData();
+}
+
+TEST(MainWindowFiles, AnInstalledCopyMakesItsFoldersAtClose)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("prefix/bin")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("prefix/share/applications")));
+    WriteAll(dir.filePath(QStringLiteral("prefix/share/applications/" KORVANE_APP_ID ".desktop")), "[Desktop Entry]\n");
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    {
+        ApplicationWindows windows(QFile::encodeName(dir.filePath(QStringLiteral("prefix/bin/korvane"))).toStdString(),
+                                   TestBuildTimestamp);
+        windows.Create();
+        frmMain->show();
+        frmMain->close();
+    }
+    qputenv("XDG_CONFIG_HOME", previous);
+    const QString folder = dir.filePath(QStringLiteral("config/korvane"));
+    EXPECT_TRUE(ReadAll(folder + QStringLiteral("/korvane.ini")).contains("MaxUiLogLines=1000\n"));
+    EXPECT_EQ(QFile::permissions(folder) & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("prefix/bin/korvane.ini"))));
+}
+
 TEST_F(MainWindow, MaximisedCloseKeepsThePlacementAsRead)
 {
     windows.reset();
@@ -295,6 +346,26 @@ TEST_F(MainWindow, LogCommandShowsTheStartLineAndBringsTheWindowForward)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     window->actShowLog->trigger();
     EXPECT_TRUE(QTest::qWaitForWindowActive(frmLog));
+}
+
+TEST(MainWindowLog, StartUpTroubleReachesTheLogWindow)
+{
+    // A folder where the log file should be: the line that says so is
+    // written while the main window is made, before the log window is there.
+    QTemporaryDir dir;
+    WriteAll(IniPath(dir), "[Logging]\nLogToFile=1\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("korvane.log")));
+    ApplicationWindows windows(ExecutableIn(dir), TestBuildTimestamp);
+    windows.Create();
+    frmMain->show();
+    frmMain->actShowLog->trigger();
+    const auto shown = [] { return frmLog->redMain->toPlainText(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown().contains(" Application started\n"); }, 2000)) << shown().toStdString();
+    const QStringList lines = shown().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << shown().toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" the log cannot be written to ") + dir.filePath("korvane.log")
+                                  + ": Invalid argument")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(" Application started"));
 }
 
 TEST_F(MainWindow, FirstShowHandsTheCapacityToTheLogWindow)

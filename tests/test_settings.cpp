@@ -120,6 +120,22 @@ TEST_F(SettingsFile, OptionsAndTheirEncodings)
     EXPECT_TRUE(written.contains("\nAlwaysOnTop=1\n")) << written.constData();
 }
 
+TEST_F(SettingsFile, HandWrittenNamesInAnyCaseAreTheKeys)
+{
+    // Every letter counts, Z among them.
+    Settings settings = ReadFrom("[FRMMAIN]\nMAXIMIZED=1\nalwaysontop=1\n[LOGGING]\nMAXUILOGLINES=200\n");
+    EXPECT_TRUE(settings.Maximized);
+    EXPECT_TRUE(settings.AlwaysOnTop);
+    EXPECT_EQ(settings.MaxUiLogLines, 200u);
+    ASSERT_TRUE(settings.Write(native));
+    // Each line is written in place, and no second one is added.
+    const QByteArray written = ReadAll(path).toLower();
+    EXPECT_EQ(written.count("maximized="), 1) << written.constData();
+    EXPECT_EQ(written.count("alwaysontop="), 1) << written.constData();
+    EXPECT_EQ(written.count("maxuiloglines="), 1) << written.constData();
+    EXPECT_TRUE(written.startsWith("[frmmain]\nmaximized=1\nalwaysontop=1\n")) << written.constData();
+}
+
 TEST_F(SettingsFile, FirstWriteHoldsTheEightKeysInOrder)
 {
     Settings settings{};

@@ -78,7 +78,9 @@ protected:
 TEST_F(SettingsDialog, ListShowsTheFirstCapacityAtLeastAsLarge)
 {
     const std::pair<std::uint32_t, const char *> cases[] = {
-        {1000, "1000"}, {150, "200"}, {0, "100"}, {10000, "10000"}, {20000, "10000"}, {4294967295u, "10000"}};
+        // A capacity above the list's after one at its start: the list is
+        // not left where the last opening had it.
+        {1000, "1000"}, {150, "200"}, {10000, "10000"}, {0, "100"}, {20000, "10000"}, {4294967295u, "10000"}};
     for (const auto &[capacity, shown] : cases) {
         frmMain->appSettings.MaxUiLogLines = capacity;
         Open([shown = shown](TfrmSettings *dialog) {

@@ -41,6 +41,7 @@ class Package(unittest.TestCase):
             raise AssertionError("cpack failed: " + result.stdout + result.stderr)
         cls.deb = sorted(glob.glob(os.path.join(BUILD, "korvane_*.deb")), key=os.path.getmtime)[-1]
         cls.root = tempfile.mkdtemp(prefix="korvane-package-")
+        os.chmod(cls.root, 0o755)  # reached by an ordinary user as well
         subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
 
     @classmethod
@@ -67,21 +68,58 @@ class Package(unittest.TestCase):
             self.assertTrue(os.path.isfile(os.path.join(share, path)), path)
         Metadata.validate(self, os.path.join(share, expected[0]), os.path.join(share, expected[1]))
 
-    def test_the_installed_program_starts_and_ends(self):
+    def run_installed(self, home, as_nobody=False):
+        """Starts the installed program as a user whose home is home, and ends it as a session does."""
         exe = os.path.join(self.root, "usr", "bin", "korvane")
-        self.assertEqual(run(exe, "--version").stdout, "korvane 0.0.1.0\n")
-        home = tempfile.mkdtemp(prefix="korvane-home-")
-        self.addCleanup(shutil.rmtree, home, True)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home, XDG_RUNTIME_DIR=home,
-                   XDG_CONFIG_HOME=os.path.join(home, ".config"))
-        process = subprocess.Popen([exe], env=env, cwd=home, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        env.update(QT_QPA_PLATFORM="offscreen", HOME=home, XDG_RUNTIME_DIR=home)
+        drop = None
+        if as_nobody:
+            def drop():
+                os.setgroups([])
+                os.setgid(65534)
+                os.setuid(65534)
+        process = subprocess.Popen([exe], env=env, cwd=home, preexec_fn=drop,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         deadline = time.monotonic() + 10
         while not self.catches_sigterm(process.pid):
             self.assertLess(time.monotonic(), deadline, "the installed program did not start")
             time.sleep(0.05)
         process.terminate()
-        self.assertEqual(process.wait(timeout=5), 0)
+        _, errors = process.communicate(timeout=5)
+        self.assertEqual(process.returncode, 0)
+        self.assertNotIn("korvane:", errors)
+
+    def home(self, owner):
+        home = tempfile.mkdtemp(prefix="korvane-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        os.chmod(home, 0o755)
+        os.chown(home, owner, owner)
+        return home
+
+    def test_the_installed_program_keeps_each_users_files_in_their_home(self):
+        exe = os.path.join(self.root, "usr", "bin", "korvane")
+        self.assertEqual(run(exe, "--version").stdout, "korvane 0.0.1.0\n")
+        if os.geteuid() != 0:
+            self.run_installed(self.home(os.geteuid()))
+            return
+        # Root first, then an ordinary user, whose options survive.
+        self.run_installed(self.home(0))
+        user_home = self.home(65534)
+        config = os.path.join(user_home, ".config", "korvane")
+        os.makedirs(config)
+        with open(os.path.join(config, "korvane.ini"), "w") as file:
+            file.write("[Logging]\nMaxUiLogLines=200\n")
+        for top, folders, files in os.walk(os.path.join(user_home, ".config")):
+            for name in [top] + [os.path.join(top, n) for n in files]:
+                os.chown(name, 65534, 65534)
+        self.run_installed(user_home, as_nobody=True)
+        with open(os.path.join(config, "korvane.ini")) as file:
+            saved = file.read()
+        self.assertIn("MaxUiLogLines=200\n", saved)
+        self.assertIn("AppPositionX=", saved)
+        self.assertEqual(os.listdir(os.path.dirname(exe)), ["korvane"], "a file beside the installed executable")
 
     @staticmethod
     def catches_sigterm(pid):

@@ -13,6 +13,7 @@ import time
 import unittest
 
 EXECUTABLE = ""
+APP_ID = "org.example.korvane"
 
 
 def wait_for(condition, timeout=10.0, what="condition"):
@@ -137,7 +138,10 @@ class Process(unittest.TestCase):
         home = os.path.join(self.root, b"home")
         os.mkdir(home, 0o555)
         as_root = os.geteuid() == 0
-        if not as_root:
+        if as_root:
+            # The user's own home, as the program takes only that.
+            os.chown(home, 65534, 65534)
+        else:
             os.chmod(folder, 0o555)
             self.addCleanup(os.chmod, folder, 0o755)
         env = self.env(QT_QPA_PLATFORM="offscreen", HOME=home.decode(), XDG_RUNTIME_DIR="/tmp")
@@ -155,6 +159,68 @@ class Process(unittest.TestCase):
         self.assertRegex(lines[0], r"^korvane: the settings could not be saved to %s/\.config/korvane/korvane\.ini: \S"
                          % re.escape(home.decode()))
 
+    def installed_copy(self):
+        """A copy in an installed layout: bin/ with the desktop entry in share/applications/."""
+        prefix = os.path.join(self.root, b"prefix")
+        os.makedirs(os.path.join(prefix, b"share", b"applications"))
+        with open(os.path.join(prefix, b"share", b"applications", APP_ID.encode() + b".desktop"), "w") as entry:
+            entry.write("[Desktop Entry]\n")
+        folder, exe = self.copy(b"prefix/bin")
+        return exe
+
+    @staticmethod
+    def tree(folder):
+        """Every path below folder with its owner and content."""
+        found = {}
+        for top, folders, files in os.walk(folder):
+            for name in folders + files:
+                path = os.path.join(top, name)
+                info = os.lstat(path)
+                content = os.readlink(path) if os.path.islink(path) else read_bytes(path) if os.path.isfile(path) else b""
+                found[path] = (info.st_uid, content)
+        return found
+
+    def test_root_with_another_users_home_leaves_it_and_its_links_alone(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode != 0:
+            self.skipTest("cannot make a mount namespace here")
+        exe = self.installed_copy()
+        # The user's home (su without -, sudo -E), with links planted to
+        # files and folders of the test's own.
+        os.chmod(self.root, 0o755)
+        outside = os.path.join(self.root, b"outside")
+        os.makedirs(os.path.join(outside, b"config"))
+        with open(os.path.join(outside, b"passwd"), "w") as file:
+            file.write("root:x:0:0::/root:/bin/sh\n")
+        home = os.path.join(self.root, b"home")
+        os.makedirs(os.path.join(home, b".local", b"state", b"korvane"))
+        os.symlink(os.path.join(outside, b"config"), os.path.join(home, b".config"))
+        os.symlink(os.path.join(outside, b"passwd"), os.path.join(home, b".local", b"state", b"korvane", b"korvane.log"))
+        for top, folders, files in os.walk(home):
+            for name in [top] + [os.path.join(top, n) for n in folders + files]:
+                os.lchown(name, 65534, 65534)
+        os.lchown(os.path.join(home, b".config"), 65534, 65534)
+        outside_before, home_before = self.tree(outside), self.tree(home)
+
+        # Root's own home is a scratch one, in a mount namespace of the test's.
+        listing = os.path.join(self.root, b"root-home")
+        script = ('mount -t tmpfs -o mode=0700 none /root && mkdir -p /root/.config/korvane && '
+                  'printf "[Logging]\\nLogToFile=1\\n" > /root/.config/korvane/korvane.ini && '
+                  'timeout -s TERM 4 "$0"; status=$?; cat /root/.config/korvane/korvane.ini /root/.local/state/korvane/korvane.log > "$1"; '
+                  'exit $status')
+        env = self.env(QT_QPA_PLATFORM="offscreen", HOME=home.decode(), XDG_RUNTIME_DIR=self.root.decode())
+        for name in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
+            env.pop(name, None)
+        result = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", script, exe, listing],
+                                cwd=self.cwd, env=env, capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 124, result.stderr)  # ended by the timeout's SIGTERM
+        self.assertEqual(self.tree(outside), outside_before)
+        self.assertEqual(self.tree(home), home_before, "the user's home changed")
+        saved = read_bytes(listing)
+        self.assertEqual(len(re.findall(rb"^\w+=", saved, re.M)), 8, saved)
+        self.assertIn(b"Application started", saved)
+
     def test_folder_name_that_is_not_utf8_keeps_the_files_beside_the_executable(self):
         folder, exe = self.copy(b"caf\xe9")
         process = self.start_logging(folder, exe, "[Logging]\nLogToFile=1\nMaxUiLogLines=77\n")
@@ -167,4 +233,5 @@ class Process(unittest.TestCase):
 
 if __name__ == "__main__":
     EXECUTABLE = sys.argv.pop(1).encode()
+    APP_ID = sys.argv.pop(1)
     unittest.main(verbosity=2)
