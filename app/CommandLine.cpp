@@ -45,6 +45,26 @@ QString Usage(const std::string &exePath)
              files.ini.empty() ? none : DecodePath(files.ini), files.log.empty() ? none : DecodePath(files.log));
 }
 
+// The parser's message names an unknown option without its dashes; the
+// user is told the option as typed ("--bogus", "-x").
+QString ErrorAsTyped(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return parser.errorText();
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            break;
+        QString name = argument;
+        while (name.startsWith(QLatin1Char('-')))
+            name.remove(0, 1);
+        name = name.section(QLatin1Char('='), 0, 0);
+        if (argument.startsWith(QLatin1Char('-')) && name == unknown.first())
+            return QStringLiteral("Unknown option '%1'.").arg(argument.section(QLatin1Char('='), 0, 0));
+    }
+    return parser.errorText();
+}
+
 } // namespace
 
 std::optional<int> HandleCommandLine(int argc, char *argv[], const std::string &exePath)
@@ -66,7 +86,7 @@ std::optional<int> HandleCommandLine(int argc, char *argv[], const std::string &
 
     if (!parser.parse(arguments)) {
         Print(stderr, QStringLiteral("korvane: %1\nTry 'korvane --help' for more information.\n")
-                          .arg(parser.errorText()));
+                          .arg(ErrorAsTyped(parser, arguments)));
         return 2;
     }
     if (parser.isSet(help)) {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that Korvane needs, by what is to be done:
-#   build   building and running the program (make build, make run, make package)
+#   build   building and running the program (make build, make run, make package;
+#           dpkg-dev gives the distribution's hardening flags)
 #   test    the above, and every test's tools (make test)
 #   bench   the above, and the benchmarks' (make bench)
 # followed by any further packages. Only missing packages are installed;
@@ -8,13 +9,13 @@
 # and 13 alike.
 set -eu
 
-build="make cmake ninja-build g++ pkg-config
+build="make cmake ninja-build g++ pkg-config dpkg-dev
 qt6-base-dev qt6-qpa-plugins zlib1g-dev fonts-dejavu-core"
 test="$build
 libgtest-dev libgmock-dev
 xvfb xauth openbox python3 xdotool wmctrl xclip x11-utils
 dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
-desktop-file-utils appstream dpkg-dev file lintian
+desktop-file-utils appstream file lintian
 clang libclang-rt-dev"
 bench="$test libbenchmark-dev python3-xlib"
 

@@ -568,8 +568,9 @@ std::error_code AppendLine(const std::string &path, const char *line, std::size_
     if (written < 0)
         return LastError();
     if (std::size_t(written) < total) {
-        if (written > 0)
-            (void)ftruncate(fd, status.st_size);
+        // Should even that fail, the next line still starts on one of its own.
+        if (written > 0 && ftruncate(fd, status.st_size) != 0)
+            return LastError();
         return Error(std::errc::no_space_on_device);
     }
     return {};

@@ -51,8 +51,8 @@ public:
     ~Folder()
     {
         chmod(path.c_str(), 0700);
-        std::string command = "rm -rf '" + path + "'";
-        (void)std::system(command.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
     }
     std::string operator/(const std::string &name) const { return path + '/' + name; }
 

@@ -48,15 +48,17 @@ class Package(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.root, ignore_errors=True)
 
-    def test_lintian_finds_no_error(self):
-        result = run("lintian", "--tag-display-limit", "0", self.deb)
-        errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
-        self.assertEqual(errors, [])
+    def test_lintian_finds_no_error_and_the_build_is_hardened(self):
+        result = run("lintian", "-I", "--pedantic", "--tag-display-limit", "0", self.deb)
+        lines = result.stdout.splitlines()
+        self.assertEqual([line for line in lines if line.startswith("E:")], [])
+        self.assertEqual([line for line in lines if "hardening-" in line or "unneeded-section" in line], [])
 
     def test_depends_come_from_the_libraries(self):
         depends = run("dpkg-deb", "-f", self.deb, "Depends").stdout
         for package in ("libqt6widgets6", "zlib1g", "libc6", "qt6-qpa-plugins"):
             self.assertIn(package, depends)
+        self.assertEqual(run("dpkg-deb", "-f", self.deb, "Recommends").stdout.strip(), "xdg-utils")
 
     def test_installed_files(self):
         share = os.path.join(self.root, "usr", "share")

@@ -114,10 +114,11 @@ class Process(unittest.TestCase):
             self.assertIn(os.path.join(self.root, b"run", b"korvane.ini").decode(), result.stdout)
         result = run("--version")
         self.assertEqual((result.returncode, result.stdout), (0, "korvane 0.0.1.0\n"))
-        result = run("--no-such-option")
-        self.assertEqual(result.returncode, 2)
-        self.assertEqual(result.stderr.splitlines(),
-                         ["korvane: Unknown option 'no-such-option'.", "Try 'korvane --help' for more information."])
+        for typed, named in (("--no-such-option", "--no-such-option"), ("--bogus=1", "--bogus"), ("-q", "-q")):
+            result = run(typed)
+            self.assertEqual(result.returncode, 2, typed)
+            self.assertEqual(result.stderr.splitlines(),
+                             ["korvane: Unknown option '%s'." % named, "Try 'korvane --help' for more information."])
         self.assertEqual(os.listdir(os.path.dirname(exe)), [b"korvane"], "a window was made and saved")
 
     def test_qt_options_still_reach_qt(self):
