@@ -18,6 +18,7 @@ TfrmAbout::TfrmAbout(const std::string &exeName, const QString &buildTimestamp, 
     setWindowTitle(QStringLiteral("About"));
     setFont(DesignFont(QStringLiteral("MS Sans Serif")));
     setFixedSize(298, 213);
+    KeepFixedDialog(this);
     BuildPanel(exeName, buildTimestamp);
     BuildLink();
     BuildButton();
@@ -42,6 +43,7 @@ void TfrmAbout::BuildPanel(const std::string &exeName, const QString &buildTimes
     ProgramIcon->setGeometry(8, 8, 65, 57);
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/korvane/picture.png")));
     ProgramIcon->setScaledContents(true);
+    ProgramIcon->setAccessibleName(QStringLiteral("Korvane picture"));
 
     ProductName = AddLabel(88, 8, AppTitle());
     QFont bold = ProductName->font();

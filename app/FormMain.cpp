@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QScreen>
@@ -92,6 +93,7 @@ void TfrmMain::BuildBench()
         // the paste or key press is handled.
         connect(e, &QLineEdit::inputRejected, this, [e] { TellWhatWasTaken(e); });
         new LongTextGuard(e);
+        IgnoreAltLetters(e);
         return e;
     };
     auto button = [client](int left, int top, const QString &text) {
@@ -162,18 +164,44 @@ void TfrmMain::ConnectHandlers()
 void TfrmMain::FixSize()
 {
     // The edges cannot be dragged, yet the window manager may maximise the
-    // window: a maximum size hint would forbid both, so the window gets only
-    // a minimum size and springs back to it when resized in the normal state.
+    // window: a maximum size hint would forbid both (window managers take a
+    // window that cannot be resized for one that cannot be maximised), so the
+    // window gets only a minimum size and springs back when resized in the
+    // normal state. It springs back once the drag has ended, to the place its
+    // frame had before: fighting the window manager during the drag made the
+    // window jump.
     designedSize = sizeHint();
     setMinimumSize(designedSize);
     resize(designedSize);
+    springBack = new QTimer(this);
+    springBack->setSingleShot(true);
+    springBack->setInterval(150);
+    connect(springBack, &QTimer::timeout, this, &TfrmMain::SpringBack);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && size() != designedSize)
-        resize(designedSize);
+        springBack->start();
+}
+
+void TfrmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // A drag of the top or left edge moves the window as well; only a move
+    // at the designed size is the user's.
+    if (size() == designedSize && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        placeBeforeDrag = frameGeometry().topLeft();
+}
+
+void TfrmMain::SpringBack()
+{
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) || size() == designedSize)
+        return;
+    const QPoint place = placeBeforeDrag.value_or(frameGeometry().topLeft());
+    resize(designedSize);
+    move(place);
 }
 
 void TfrmMain::KeepFrameOnScreen()

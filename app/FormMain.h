@@ -12,12 +12,15 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class ApplicationWindows;
 class TfrmMain;
 
@@ -59,6 +62,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private slots:
     void actShowAboutExecute();
@@ -78,11 +82,14 @@ private:
     void BuildMenu();
     void ConnectHandlers();
     void FixSize();
+    void SpringBack();
     void SetStayOnTop(bool onTop);
     void KeepFrameOnScreen();
 
     const FormInstance<TfrmMain> instance{frmMain, this};
     ApplicationWindows &session;
     QSize designedSize;
+    QTimer *springBack = nullptr;         // the designed size again once a drag has ended
+    std::optional<QPoint> placeBeforeDrag; // where the frame was at the designed size
     bool placed = false; // the first show has placed the window
 };

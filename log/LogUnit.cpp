@@ -62,6 +62,7 @@ void TfrmLog::BuildView()
     redMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     redMain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    redMain->setAccessibleName(QStringLiteral("Log lines"));
     pmenuRichEdit = new QMenu(this);
     miCopy = pmenuRichEdit->addAction(QStringLiteral("&Copy"));
 }

@@ -17,6 +17,7 @@ TfrmSettings::TfrmSettings(QWidget *parent)
     setWindowTitle(QStringLiteral("Settings"));
     setFont(DesignFont(QStringLiteral("Tahoma")));
     setFixedSize(341, 251);
+    KeepFixedDialog(this);
     pcGeneral = new QTabWidget(this);
     pcGeneral->setGeometry(0, 0, 341, 251 - 37);
     BuildGeneralPage();
@@ -48,8 +49,10 @@ void TfrmSettings::BuildLoggingPage()
     // and narrows so that the label stays readable.
     const int listLeft = std::max(216, lblUiCapacity->geometry().right() + 8);
     cmbMaxUiLogLines->setGeometry(listLeft, 23, std::min(111, 341 - 10 - listLeft), 21);
-    // Screen readers take the label for the list through this relation.
+    // Screen readers take the label for the list through this relation, and
+    // some read only a name, which would otherwise be the list's value.
     lblUiCapacity->setBuddy(cmbMaxUiLogLines);
+    cmbMaxUiLogLines->setAccessibleName(lblUiCapacity->text().chopped(1));
     cmbMaxUiLogLines->addItems({QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("500"),
                                 QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("5000"),
                                 QStringLiteral("10000")});
@@ -90,6 +93,18 @@ void TfrmSettings::showEvent(QShowEvent *event)
         RunHandler([this] { FormShow(); });
 }
 
+void TfrmSettings::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Activation itself hides the focus frame; it shows as after a Tab.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && firstControl) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        firstControl->setFocus(Qt::TabFocusReason);
+        firstControl->update();
+        firstControl = nullptr;
+    }
+}
+
 void TfrmSettings::keyPressEvent(QKeyEvent *event)
 {
     // No button is the dialog's cancel button: Esc does not close it.
@@ -116,6 +131,10 @@ void TfrmSettings::FormShow()
     }
     if (cmbMaxUiLogLines->currentIndex() < 0)
         cmbMaxUiLogLines->setCurrentIndex(cmbMaxUiLogLines->count() - 1);
+    // The first control in tab order on the page shown takes the focus; it
+    // is shown as after a Tab once the dialog is active.
+    firstControl = pcGeneral->currentWidget() == pcLogging ? static_cast<QWidget *>(cmbMaxUiLogLines) : chbAlwaysOnTop;
+    firstControl->setFocus();
 }
 
 void TfrmSettings::chbAlwaysOnTopClick()

@@ -42,6 +42,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
@@ -58,4 +59,5 @@ private:
     void FormShow();
 
     const FormInstance<TfrmSettings> instance{frmSettings, this};
+    QWidget *firstControl = nullptr; // takes the focus when the dialog becomes active
 };

@@ -2,10 +2,12 @@
 
 #include <QAccessibleWidget>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QRect>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -29,6 +31,39 @@ QAccessibleInterface *AccessibleWithRole(const QString &, QObject *object)
         return nullptr;
     return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
 }
+
+class AltLetterFilter : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Ctrl+Alt is AltGr on some keyboards, which does type.
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        if (!(modifiers & Qt::AltModifier) || (modifiers & Qt::ControlModifier) || key->text().isEmpty())
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+class MinimiseRefuser : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::WindowStateChange && window->isMinimized()) {
+            QTimer::singleShot(0, window, [window] {
+                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+                window->activateWindow();
+            });
+        }
+        return false;
+    }
+};
 
 void ShowCentredBox(QMessageBox::Icon icon, const QString &text)
 {
@@ -116,6 +151,21 @@ void KeepAboveOwner(QWidget *window)
     window->winId();
     if (QWindow *handle = window->windowHandle())
         handle->setTransientParent(ownerWindow->windowHandle());
+}
+
+void KeepFixedDialog(QWidget *dialog)
+{
+    auto *refuser = new MinimiseRefuser;
+    refuser->setParent(dialog);
+    dialog->installEventFilter(refuser);
+}
+
+void IgnoreAltLetters(QWidget *edit)
+{
+    // The edit owns its filter.
+    auto *filter = new AltLetterFilter;
+    filter->setParent(edit);
+    edit->installEventFilter(filter);
 }
 
 void SetStaysOnTop(QWidget *window, bool onTop)

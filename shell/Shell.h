@@ -80,6 +80,16 @@ void SetOwnerWindow(QWidget *owner);
 // on top whenever the owner does.
 void KeepAboveOwner(QWidget *window);
 
+// A fixed dialog (Settings, About) offers no minimise, maximise or resize
+// through its hints; where the window manager offers minimise all the same
+// (openbox does for every dialog), the dialog comes back at once: a modal
+// dialog out of sight would leave its owner blocked with nothing to close.
+void KeepFixedDialog(QWidget *dialog);
+
+// Keeps Alt with a letter out of an edit: it is how users look for a menu,
+// never text to type. Alt alone still reaches the menu bar.
+void IgnoreAltLetters(QWidget *edit);
+
 // Turns a window's stay-on-top state on or off, in place when it is shown.
 void SetStaysOnTop(QWidget *window, bool onTop);
 

@@ -93,6 +93,17 @@ TEST_F(MainWindow, CompressFailureKeepsListingAndCount)
     EXPECT_EQ(window->edTextCompressed->text().size(), 14 * 4);
 }
 
+TEST_F(MainWindow, AltWithALetterTypesNothing)
+{
+    window->edText->setFocus();
+    window->edText->end(false);
+    for (const Qt::Key key : {Qt::Key_C, Qt::Key_F, Qt::Key_1})
+        QTest::keyClick(window->edText, key, Qt::AltModifier);
+    EXPECT_EQ(window->edText->text(), "abcdef");
+    QTest::keyClicks(window->edText, QStringLiteral("g"));
+    EXPECT_EQ(window->edText->text(), "abcdefg");
+}
+
 TEST_F(MainWindow, TypedTextRoundTrips)
 {
     window->edText->clear();
@@ -202,11 +213,18 @@ TEST_F(MainWindow, LayoutAndMenu)
     EXPECT_FALSE(window->btnUncompress->isDefault());
 }
 
-TEST_F(MainWindow, ResizedWindowSpringsBackToItsSize)
+TEST_F(MainWindow, ResizedWindowSpringsBackToItsSizeAndPlace)
 {
-    const QSize designed = window->size();
-    window->resize(designed + QSize(100, 50));
-    EXPECT_EQ(window->size(), designed);
+    // Moved by the user, then resized as a drag of the top-left corner does
+    // it: larger, and moved.
+    window->move(100, 80);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->frameGeometry().topLeft() == QPoint(100, 80); }, 1000));
+    const QRect designed = window->frameGeometry();
+    window->resize(window->size() + QSize(20, 15));
+    window->move(designed.topLeft() - QPoint(20, 15));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == designed; }, 1000))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
 }
 
 TEST(Shell, EscapedExceptionsAreReportedAndTheProgramGoesOn)

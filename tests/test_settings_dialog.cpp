@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -172,6 +173,26 @@ TEST_F(SettingsDialog, AnOpenLogWindowStaysOnTopWithTheMainWindow)
         EXPECT_EQ(frmLog->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
         EXPECT_TRUE(frmLog->isVisible());
     }
+}
+
+TEST_F(SettingsDialog, OpensWithTheFocusOnItsFirstControlForTheKeyboard)
+{
+    Open([](TfrmSettings *dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        EXPECT_EQ(QApplication::focusWidget(), dialog->cmbMaxUiLogLines);
+        EXPECT_TRUE(dialog->testAttribute(Qt::WA_KeyboardFocusChange)) << "the focus does not show";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(dialog->cmbMaxUiLogLines->currentText(), "500");
+        EXPECT_EQ(dialog->cmbMaxUiLogLines->accessibleName(), "Visible (buffered) log lines in log window");
+        dialog->pcGeneral->setCurrentWidget(dialog->TabSheet1);
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    // Opened again on the other page: its one control.
+    Open([](TfrmSettings *dialog) {
+        EXPECT_EQ(QApplication::focusWidget(), dialog->chbAlwaysOnTop);
+        dialog->pcGeneral->setCurrentWidget(dialog->pcLogging);
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
 }
 
 TEST_F(SettingsDialog, ReopeningAfterCancelShowsTheValuesFromBefore)

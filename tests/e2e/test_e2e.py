@@ -120,6 +120,45 @@ class EndToEnd(unittest.TestCase):
                          check=True)
         wait_for(lambda: self.desktop.frame(program.main) == (0, 0) + SCREEN, what="maximised frame")
 
+    def test_a_dragged_corner_springs_back_to_the_place_it_had(self):
+        program = self.start()
+        before = self.desktop.frame(program.main)
+        for corner, (dx, dy) in (("bottom right", (100, 50)), ("top left", (-20, -15))):
+            left, top, width, height = self.desktop.frame(program.main)
+            x, y = (left + width - 1, top + height - 1) if dx > 0 else (left, top)
+            self.desktop.run("xdotool", "mousemove", "--sync", str(x), str(y), "mousedown", "1", check=True)
+            for step in range(1, 6):
+                self.desktop.run("xdotool", "mousemove", "--sync", str(x + dx * step // 5), str(y + dy * step // 5),
+                                 check=True)
+                time.sleep(0.05)
+            self.desktop.run("xdotool", "mouseup", "1", check=True)
+            wait_for(lambda: self.desktop.frame(program.main) == before, what="the frame back after " + corner)
+        time.sleep(0.3)
+        self.assertEqual(self.desktop.frame(program.main), before, "the frame moved afterwards")
+        self.assertClosesWithZero(program)
+        values = ini_values(program.read(program.ini))
+        self.assertEqual((int(values["AppPositionX"]), int(values["AppPositionY"])), before[:2])
+
+    def test_dialogs_offer_no_resize_or_maximise_and_come_back_from_minimise(self):
+        program = self.start()
+        for entry, title, close in ((MENU_CONFIGURATION, "Settings", (296, 232)), (MENU_HELP, "About", (148, 192))):
+            dialog = program.menu(entry, title)
+            actions = self.desktop.run("xprop", "-id", str(dialog), "_NET_WM_ALLOWED_ACTIONS")
+            for action in ("RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"):
+                self.assertNotIn("_NET_WM_ACTION_" + action, actions, title)
+            # The dialog's own hints ask for no minimise or maximise (Motif
+            # functions 0x8 and 0x10); openbox offers minimise all the same.
+            hints = self.desktop.run("xprop", "-id", str(dialog), "_MOTIF_WM_HINTS")
+            functions = int(re.search(r"=\s*\S+,\s*(0x[0-9a-f]+|\d+)", hints).group(1), 0)
+            self.assertEqual(functions & 0x18, 0, title + ": " + hints)
+            self.desktop.run("xdotool", "windowminimize", str(dialog), check=True)
+            wait_for(lambda: "_NET_WM_STATE_HIDDEN" not in self.desktop.states(dialog) and self.desktop.windows(title),
+                     what=title + " back from minimise")
+            time.sleep(0.3)
+            self.desktop.click(dialog, *close)
+            wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
+        self.assertClosesWithZero(program)
+
     def test_stay_on_top_from_the_settings_dialog_applies_in_place(self):
         program = self.start("[Logging]\nLogToFile=1\n")
         for on_top in (True, False):
@@ -332,12 +371,18 @@ class EndToEnd(unittest.TestCase):
         log = [n for n in tree if n["name"] == "Korvane Log"]
         self.assertEqual(len(log), 1)
         self.assertIn(log[0]["role"], ("frame", "window"))
+        self.assertIn("Log lines", [n["name"] for n in subtree(tree, "Korvane Log")])
+        about = subtree(tree, "About")
+        self.assertIn("Korvane picture", [n["name"] for n in about])
+        self.assertEqual([n for n in about if n["role"] in ("image", "text", "combo box") and not n["name"]], [],
+                         "a control without a name")
         self.desktop.keys("Return")
 
         dialog = program.menu(MENU_CONFIGURATION, "Settings")
         tree = self.desktop.accessibility_tree("korvane")
         lists = [n for n in tree if n["role"] == "combo box"]
         self.assertEqual([n["labelled_by"] for n in lists], [["Visible (buffered) log lines in log window:"]])
+        self.assertEqual([n["name"] for n in lists], ["Visible (buffered) log lines in log window"])
         self.desktop.click(dialog, 296, 232)
 
     def test_about_box_closes_on_enter_and_its_link_opens_the_browser(self):
