@@ -99,6 +99,20 @@ QPoint KeptInside(const QRect &frame, const QRect &area)
                   std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
 }
 
+// The frame that the window manager gives window, or, before it has framed
+// the window, the one it will give: as wide around it as the owner's.
+QRect ExpectedFrame(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    if (frame != client || !ownerWindow || ownerWindow == window)
+        return frame;
+    const QRect ownerFrame = ownerWindow->frameGeometry();
+    const QRect ownerClient = ownerWindow->geometry();
+    return client.adjusted(ownerFrame.left() - ownerClient.left(), ownerFrame.top() - ownerClient.top(),
+                           ownerFrame.right() - ownerClient.right(), ownerFrame.bottom() - ownerClient.bottom());
+}
+
 void PlaceOnShow(QWidget *window)
 {
     KeepAboveOwner(window);
@@ -107,12 +121,23 @@ void PlaceOnShow(QWidget *window)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    QRect frame = window->frameGeometry();
+    QRect frame = ExpectedFrame(window);
+    // A window that may be resized is made small enough to fit (the log
+    // window at a large scale factor); a fixed one keeps its size.
+    if (window->minimumSize() != window->maximumSize()) {
+        const QSize border = frame.size() - window->size();
+        const QSize fitting = window->size().boundedTo(area.size() - border).expandedTo(window->minimumSize());
+        if (fitting != window->size()) {
+            window->resize(fitting);
+            frame.setSize(fitting + border);
+        }
+    }
     if (!shownBefore)
         frame.moveCenter(area.center());
     window->setProperty(ShownBeforeProperty, true);
     // Where it was left, or centred, the window stays inside the available
-    // area (which may be smaller than the window: its top-left corner shows).
+    // area (which may be smaller than the window: its top-left corner, and so
+    // its title bar, shows).
     frame.moveTopLeft(KeptInside(frame, area));
     if (frame.topLeft() != window->frameGeometry().topLeft())
         window->move(frame.topLeft());

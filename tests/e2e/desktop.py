@@ -159,10 +159,14 @@ class Desktop:
 class Program:
     """A copy of korvane in a folder of its own, so that its INI and log files are its own."""
 
-    def __init__(self, desktop, executable, ini=None, path_dir=None, installed=None):
-        """installed: an InstalledCopy to run instead of a portable copy."""
+    def __init__(self, desktop, executable, ini=None, path_dir=None, installed=None, scale=1):
+        """installed: an InstalledCopy to run instead of a portable copy;
+        scale: Qt's scale factor, by which every place in a window grows."""
         self.desktop = desktop
+        self.scale = scale
         env = dict(desktop.env)
+        if scale != 1:
+            env["QT_SCALE_FACTOR"] = str(scale)
         run_as = None
         if installed:
             self.folder, self.exe = None, installed.exe
@@ -191,10 +195,10 @@ class Program:
     # Places of the main window's controls, in its client area: the menu bar
     # takes what the 218-pixel-high designed client area leaves above it.
     def menu_bar_height(self):
-        return self.desktop.client(self.main)[3] - 218 if not self.maximised() else 18
+        return self.desktop.client(self.main)[3] - 218 * self.scale if not self.maximised() else 18 * self.scale
 
     def at(self, x, y):
-        return x, self.menu_bar_height() + y
+        return x * self.scale, self.menu_bar_height() + y * self.scale
 
     def click(self, x, y):
         self.desktop.click(self.main, *self.at(x, y))
@@ -204,9 +208,9 @@ class Program:
         window it opens; a click that came before the drop-down was up is
         tried again."""
         for attempt in range(3):
-            self.desktop.click(self.main, entry_x, 9)
+            self.desktop.click(self.main, entry_x * self.scale, 9 * self.scale)
             time.sleep(0.2 * (attempt + 1))
-            self.desktop.click(self.main, entry_x + 10, 18 + 12)
+            self.desktop.click(self.main, (entry_x + 10) * self.scale, (18 + 12) * self.scale)
             try:
                 return self.desktop.window(title, timeout=3)
             except AssertionError:

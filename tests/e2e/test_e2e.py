@@ -54,8 +54,8 @@ class EndToEnd(unittest.TestCase):
     def tearDownClass(cls):
         cls.desktop.stop()
 
-    def start(self, ini=None, path_dir=None, installed=None):
-        program = Program(self.desktop, EXECUTABLE, ini, path_dir, installed)
+    def start(self, ini=None, path_dir=None, installed=None, scale=1):
+        program = Program(self.desktop, EXECUTABLE, ini, path_dir, installed, scale)
         self.addCleanup(program.kill)
         return program
 
@@ -157,6 +157,27 @@ class EndToEnd(unittest.TestCase):
             time.sleep(0.3)
             self.desktop.click(dialog, *close)
             wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
+        self.assertClosesWithZero(program)
+
+    def test_every_window_fits_the_screen_at_scale_factor_2(self):
+        program = self.start(scale=2)
+        inside = lambda frame, slack=0: (frame[0] >= -slack and frame[1] >= -slack
+                                         and frame[0] + frame[2] <= SCREEN[0] + slack
+                                         and frame[1] + frame[3] <= SCREEN[1] + slack)
+        # The log window is made smaller to fit (a 1-pixel border at scale 2
+        # may round either way).
+        log = program.menu(MENU_VIEW, "Korvane Log")
+        self.assertTrue(inside(self.desktop.frame(log), slack=2), self.desktop.frame(log))
+        self.desktop.run("wmctrl", "-i", "-c", hex(log), check=True)
+        # The fixed dialogs fit here as they are, title bars included.
+        for entry, title, close in ((MENU_CONFIGURATION, "Settings", (296, 232)), (MENU_HELP, "About", (148, 192))):
+            dialog = program.menu(entry, title)
+            self.assertTrue(inside(self.desktop.frame(dialog)), "%s: %s" % (title, self.desktop.frame(dialog)))
+            self.desktop.click(dialog, close[0] * 2, close[1] * 2)
+            wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
+        # The main window, wider than the screen, shows its top-left corner.
+        left, top, _, _ = self.desktop.frame(program.main)
+        self.assertTrue(0 <= left <= 2 and top >= 0, self.desktop.frame(program.main))
         self.assertClosesWithZero(program)
 
     def test_stay_on_top_from_the_settings_dialog_applies_in_place(self):
