@@ -260,8 +260,9 @@ void TfrmMain::FormCreate()
 bool TfrmMain::FormCloseQuery()
 {
     appSettings.Maximized = isMaximized();
-    // A maximised window keeps the placement read at start-up.
-    if (!appSettings.Maximized) {
+    // A maximised window, and one whose place the platform does not tell,
+    // keeps the placement read at start-up.
+    if (!appSettings.Maximized && PlatformKnowsWindowPlaces()) {
         const QRect frame = frameGeometry();
         appSettings.AppWidth = frame.width();
         appSettings.AppHeight = frame.height();

@@ -56,6 +56,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = HandleCommandLine(argc, argv, exePath))
         return *status;
 
+    ChoosePlatform(argc, argv);
     const QtMessageHandler previous = qInstallMessageHandler(HoldStartUpMessages);
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);

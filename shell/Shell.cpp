@@ -193,6 +193,11 @@ void IgnoreAltLetters(QWidget *edit)
     edit->installEventFilter(filter);
 }
 
+bool PlatformKnowsWindowPlaces()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void SetStaysOnTop(QWidget *window, bool onTop)
 {
     const Qt::WindowFlags flags = window->windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop);

@@ -90,6 +90,10 @@ void KeepFixedDialog(QWidget *dialog);
 // never text to type. Alt alone still reaches the menu bar.
 void IgnoreAltLetters(QWidget *edit);
 
+// Whether the platform tells windows where they are on the screen: Wayland
+// gives its clients no global position, and places them itself.
+bool PlatformKnowsWindowPlaces();
+
 // Turns a window's stay-on-top state on or off, in place when it is shown.
 void SetStaysOnTop(QWidget *window, bool onTop);
 

@@ -232,6 +232,79 @@ class Process(unittest.TestCase):
         self.assertEqual(os.listdir(self.cwd), [], "files in the current directory")
 
 
+class Wayland(unittest.TestCase):
+    """The program on a Wayland session: weston's headless back end, with or
+    without an X server beside it."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="korvane-wayland-").encode()
+        self.addCleanup(shutil.rmtree, self.root, True)
+        os.chmod(self.root, 0o700)
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM") and not k.startswith("XDG_")}
+        self.env.update(HOME=self.root.decode(), XDG_RUNTIME_DIR=self.root.decode(), LC_ALL="C",
+                        XDG_SESSION_TYPE="wayland")
+        # weston 10 names its back ends by their module, later ones by a word.
+        for backend in ("headless-backend.so", "headless"):
+            weston = subprocess.Popen(["weston", "--backend=" + backend, "--socket=wayland-korvane", "--idle-time=0"],
+                                      env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            socket = os.path.join(self.root, b"wayland-korvane")
+            deadline = time.monotonic() + 10
+            while not os.path.exists(socket) and weston.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if os.path.exists(socket):
+                break
+            weston.kill()
+            weston.wait()
+        else:
+            self.fail("weston did not start")
+        self.addCleanup(lambda: (weston.terminate(), weston.wait()))
+        self.env["WAYLAND_DISPLAY"] = "wayland-korvane"
+        folder = os.path.join(self.root, b"run")
+        os.mkdir(folder)
+        self.exe = os.path.join(folder, b"korvane")
+        shutil.copy2(EXECUTABLE, self.exe)
+        self.ini = os.path.join(folder, b"korvane.ini")
+        with open(self.ini, "w") as file:
+            file.write("[frmMain]\nAppPositionX=400\nAppPositionY=250\n")
+
+    def run_and_end(self, env):
+        process = subprocess.Popen([self.exe], env=env, cwd=self.root, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        wait_for(lambda: catches_sigterm(process.pid), what="the event loop")
+        time.sleep(0.5)
+        return process
+
+    def placement(self):
+        saved = read_bytes(self.ini).decode()
+        self.assertEqual(len(re.findall(r"^\w+=", saved, re.M)), 8, saved)
+        return [int(re.search(r"^%s=(-?\d+)$" % key, saved, re.M).group(1)) for key in ("AppPositionX", "AppPositionY")]
+
+    def test_wayland_alone_keeps_the_place_it_cannot_measure(self):
+        process = self.run_and_end(self.env)
+        process.terminate()
+        _, errors = process.communicate(timeout=5)
+        self.assertEqual(process.returncode, 0, errors)
+        self.assertEqual(self.placement(), [400, 250])
+
+    def test_with_an_x_server_at_hand_the_program_runs_on_x(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            display = ":" + pipe.readline().strip()
+        self.addCleanup(lambda: (xvfb.terminate(), xvfb.wait()))
+        env = dict(self.env, DISPLAY=display)
+        process = self.run_and_end(env)
+        windows = subprocess.run(["xdotool", "search", "--name", "^frmMain$"], env=env, capture_output=True, text=True)
+        self.assertTrue(windows.stdout.strip(), "the main window is not on the X server")
+        process.terminate()
+        self.assertEqual(process.wait(timeout=5), 0)
+        self.assertEqual(self.placement(), [400, 250])
+
+
 if __name__ == "__main__":
     EXECUTABLE = sys.argv.pop(1).encode()
     APP_ID = sys.argv.pop(1)
