@@ -139,8 +139,12 @@ void PlaceOnShow(QWidget *window)
     // area (which may be smaller than the window: its top-left corner, and so
     // its title bar, shows).
     frame.moveTopLeft(KeptInside(frame, area));
-    if (frame.topLeft() != window->frameGeometry().topLeft())
-        window->move(frame.topLeft());
+    // Before the window manager has framed the window, a move places its
+    // client area; afterwards, its frame.
+    const bool framed = window->frameGeometry() != window->geometry();
+    const QPoint place = framed ? frame.topLeft() : frame.topLeft() + (window->geometry().topLeft() - ExpectedFrame(window).topLeft());
+    if (place != (framed ? window->frameGeometry().topLeft() : window->geometry().topLeft()))
+        window->move(place);
 }
 
 void SetAccessibleRole(QWidget *widget, QAccessible::Role role)

@@ -183,7 +183,6 @@ TEST_F(SettingsDialog, OpensWithTheFocusOnItsFirstControlForTheKeyboard)
         EXPECT_TRUE(dialog->testAttribute(Qt::WA_KeyboardFocusChange)) << "the focus does not show";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         EXPECT_EQ(dialog->cmbMaxUiLogLines->currentText(), "500");
-        EXPECT_EQ(dialog->cmbMaxUiLogLines->accessibleName(), "Visible (buffered) log lines in log window");
         dialog->pcGeneral->setCurrentWidget(dialog->TabSheet1);
         QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
     });

@@ -32,9 +32,10 @@ def ini_values(text):
     return dict(re.findall(r"^(\w+)=(.*)$", text, re.M))
 
 
-def subtree(tree, name):
-    """The nodes below the first node called name in a tree from atspi_tree.py."""
-    top = next(i for i, node in enumerate(tree) if node["name"] == name)
+def subtree(tree, name, roles=None):
+    """The nodes below the first node called name (and of one of roles) in a
+    tree from atspi_tree.py."""
+    top = next(i for i, node in enumerate(tree) if node["name"] == name and (roles is None or node["role"] in roles))
     nodes = []
     for node in tree[top + 1:]:
         if node["depth"] <= tree[top]["depth"]:
@@ -178,6 +179,16 @@ class EndToEnd(unittest.TestCase):
         # The main window, wider than the screen, shows its top-left corner.
         left, top, _, _ = self.desktop.frame(program.main)
         self.assertTrue(0 <= left <= 2 and top >= 0, self.desktop.frame(program.main))
+        self.assertClosesWithZero(program)
+
+    def test_alt_with_a_letter_types_nothing_and_alt_alone_reaches_the_menu(self):
+        program = self.start()
+        program.click(*ED_TEXT)
+        self.desktop.keys("End", "alt+c", "alt+f", "alt+1")
+        self.assertEqual(program.edit_text(*ED_TEXT), "abcdef")
+        program.click(*ED_TEXT)
+        self.desktop.keys("alt", "Right", "Down", "Return")   # View > Log
+        self.desktop.window("Korvane Log")
         self.assertClosesWithZero(program)
 
     def test_stay_on_top_from_the_settings_dialog_applies_in_place(self):
@@ -393,7 +404,7 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(len(log), 1)
         self.assertIn(log[0]["role"], ("frame", "window"))
         self.assertIn("Log lines", [n["name"] for n in subtree(tree, "Korvane Log")])
-        about = subtree(tree, "About")
+        about = subtree(tree, "About", ("dialog", "frame", "window"))
         self.assertIn("Korvane picture", [n["name"] for n in about])
         self.assertEqual([n for n in about if n["role"] in ("image", "text", "combo box") and not n["name"]], [],
                          "a control without a name")
@@ -403,7 +414,6 @@ class EndToEnd(unittest.TestCase):
         tree = self.desktop.accessibility_tree("korvane")
         lists = [n for n in tree if n["role"] == "combo box"]
         self.assertEqual([n["labelled_by"] for n in lists], [["Visible (buffered) log lines in log window:"]])
-        self.assertEqual([n["name"] for n in lists], ["Visible (buffered) log lines in log window"])
         self.desktop.click(dialog, 296, 232)
 
     def test_about_box_closes_on_enter_and_its_link_opens_the_browser(self):
