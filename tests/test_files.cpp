@@ -639,11 +639,32 @@ TEST(SaveFile, ExtendedAttributesStay)
     Put(path, settingsText);
     if (setxattr(path.c_str(), "user.korvane.note", "kept", 4, 0) != 0)
         GTEST_SKIP() << "no user attributes on this file system: " << std::strerror(errno);
+    // An access ACL as the system stores it: a version, then (tag,
+    // permissions, id) entries; it also reads the user nobody in.
+    const std::uint32_t version = 2;
+    struct Entry
+    {
+        std::uint16_t tag, permissions;
+        std::uint32_t id;
+    };
+    const Entry entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 4, Nobody}, {0x04, 4, 0xFFFFFFFF},
+                             {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+    std::string acl(reinterpret_cast<const char *>(&version), sizeof version);
+    acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    const bool withAcl = setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+
     EXPECT_EQ(Outcome(SaveFile(path, "new\n", Limit)), "ok");
     char value[16] = {};
     EXPECT_EQ(getxattr(path.c_str(), "user.korvane.note", value, sizeof value), 4);
     EXPECT_STREQ(value, "kept");
     EXPECT_EQ(Slurp(path), "new\n");
+    if (withAcl) {
+        std::string after(acl.size() + 64, '\0');
+        const ssize_t length = getxattr(path.c_str(), "system.posix_acl_access", after.data(), after.size());
+        ASSERT_GT(length, 0) << "the ACL was dropped";
+        after.resize(std::size_t(length));
+        EXPECT_EQ(after, acl);
+    }
 }
 
 TEST(AppendLine, SeveralProgramsAppendingNeverCutOrAddLines)
