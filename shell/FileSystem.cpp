@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -220,9 +219,10 @@ std::error_code LookAt(const Place &place, struct stat &status)
 std::error_code OpenAt(const Place &place, int flags, Descriptor &file, mode_t mode = 0)
 {
     struct stat status;
-    if (!(flags & O_CREAT))
-        if (const std::error_code error = LookAt(place, status))
-            return error;
+    // What is there is looked at before it is opened: opening a device or
+    // a FIFO can do something of its own.
+    if (const std::error_code error = (flags & O_CREAT) ? std::error_code() : LookAt(place, status))
+        return error;
     file.Reset(openat(place.folder.Get(), place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
                       mode));
     if (!file || fstat(file.Get(), &status) != 0)
