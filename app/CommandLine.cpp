@@ -8,8 +8,6 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <cstdlib>
-#include <string_view>
 
 namespace {
 
@@ -68,23 +66,6 @@ QString ErrorAsTyped(const QCommandLineParser &parser, const QStringList &argume
 }
 
 } // namespace
-
-void ChoosePlatform(int argc, char *argv[])
-{
-    const auto isSet = [](const char *name) {
-        const char *value = std::getenv(name);
-        return value && *value;
-    };
-    if (isSet("QT_QPA_PLATFORM") || !isSet("WAYLAND_DISPLAY") || !isSet("DISPLAY"))
-        return;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument == "-platform" || argument == "--platform" || argument.substr(0, 10) == "-platform="
-            || argument.substr(0, 11) == "--platform=")
-            return;
-    }
-    setenv("QT_QPA_PLATFORM", "xcb;wayland", 1);
-}
 
 std::optional<int> HandleCommandLine(int argc, char *argv[], const std::string &exePath)
 {

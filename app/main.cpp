@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +32,23 @@ bool IsSet(const char *name)
 {
     const char *value = std::getenv(name);
     return value && *value;
+}
+
+// On a Wayland session with an X server at hand (DISPLAY set), the program
+// runs on X unless the user chose a platform (QT_QPA_PLATFORM, -platform): it
+// needs the global placement and stay-on-top that Wayland withholds from its
+// clients. Where X cannot be reached, Wayland is used after all.
+void ChoosePlatform(int argc, char *argv[])
+{
+    if (IsSet("QT_QPA_PLATFORM") || !IsSet("WAYLAND_DISPLAY") || !IsSet("DISPLAY"))
+        return;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "-platform" || argument == "--platform" || argument.substr(0, 10) == "-platform="
+            || argument.substr(0, 11) == "--platform=")
+            return;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb;wayland", 1);
 }
 
 void HoldStartUpMessages(QtMsgType type, const QMessageLogContext &, const QString &message)

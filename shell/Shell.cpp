@@ -142,8 +142,9 @@ void PlaceOnShow(QWidget *window)
     // Before the window manager has framed the window, a move places its
     // client area; afterwards, its frame.
     const bool framed = window->frameGeometry() != window->geometry();
-    const QPoint place = framed ? frame.topLeft() : frame.topLeft() + (window->geometry().topLeft() - ExpectedFrame(window).topLeft());
-    if (place != (framed ? window->frameGeometry().topLeft() : window->geometry().topLeft()))
+    const QPoint now = framed ? window->frameGeometry().topLeft() : window->geometry().topLeft();
+    const QPoint place = framed ? frame.topLeft() : frame.topLeft() + (now - ExpectedFrame(window).topLeft());
+    if (place != now)
         window->move(place);
 }
 

@@ -43,6 +43,15 @@ protected:
 
     QString View() const { return log->redMain->toPlainText(); }
 
+    // Selects the view's characters from start to end, as a drag does.
+    void Select(int start, int end)
+    {
+        QTextCursor selection(log->redMain->document());
+        selection.setPosition(start);
+        selection.setPosition(end, QTextCursor::KeepAnchor);
+        log->redMain->setTextCursor(selection);
+    }
+
     static QString Lines(int first, int last)
     {
         QString text;
@@ -112,10 +121,7 @@ TEST_F(LogWindow, AutoScrollCollapsesTheSelectionOnlyWhenLinesArrive)
     Show();
     Queue(1, 60);
     Tick();
-    QTextCursor selection(log->redMain->document());
-    selection.setPosition(3);
-    selection.setPosition(9, QTextCursor::KeepAnchor);
-    log->redMain->setTextCursor(selection);
+    Select(3, 9);
 
     Tick();
     EXPECT_EQ(log->redMain->textCursor().selectedText(), "e 1\u2029li");
@@ -135,10 +141,7 @@ TEST_F(LogWindow, WithoutAutoScrollTheTopLineIndexStays)
     log->maxUiLogLines = 100;
     Queue(1, 100);
     Tick();
-    QTextCursor selection(log->redMain->document());
-    selection.setPosition(0);
-    selection.setPosition(6, QTextCursor::KeepAnchor);
-    log->redMain->setTextCursor(selection);
+    Select(0, 6);
     log->redMain->verticalScrollBar()->setValue(10);
     ASSERT_EQ(TopLine(), 10);
 
@@ -156,10 +159,7 @@ TEST_F(LogWindow, WithoutAutoScrollTheSelectionStaysAsLinesArrive)
     log->chbAutoScroll->setChecked(false);
     Queue(1, 10);
     Tick();
-    QTextCursor selection(log->redMain->document());
-    selection.setPosition(3);
-    selection.setPosition(9, QTextCursor::KeepAnchor);
-    log->redMain->setTextCursor(selection);
+    Select(3, 9);
     for (int line = 11; line < 14; ++line) {
         Queue(line, line);
         Tick();
