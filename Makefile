@@ -13,7 +13,11 @@ FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
 # Debian's own Python, which the packages below install their modules for.
 PYTHON ?= /usr/bin/python3
-CMAKE_CONFIGURE = cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPython3_EXECUTABLE=$(PYTHON)
+CMAKE_CONFIGURE = cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+# What every build that `make test` makes adds: warnings are errors there (a
+# user's `make run` build only shows them), and the tests' Python.
+STRICT_CONFIGURE = $(CMAKE_CONFIGURE) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+TEST_CONFIGURE = $(STRICT_CONFIGURE) -DPython3_EXECUTABLE=$(PYTHON)
 
 .PHONY: all deps test-deps configure build run test test-sanitizers fuzz-smoke fuzz bench package screenshots clean
 
@@ -42,7 +46,7 @@ run: build
 	$(BUILD_DIR)/app/korvane
 
 test: test-deps $(BUILD_DIR)/build.ninja
-	$(CMAKE_CONFIGURE) -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON >/dev/null
+	$(TEST_CONFIGURE) -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(BUILD_DIR)
 	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 600
 	$(MAKE) --no-print-directory test-sanitizers fuzz-smoke
@@ -50,17 +54,17 @@ test: test-deps $(BUILD_DIR)/build.ninja
 # The threaded tests under ThreadSanitizer; every other test under
 # AddressSanitizer with UndefinedBehaviorSanitizer. Any report fails the run.
 test-sanitizers: test-deps
-	@[ -f $(TSAN_DIR)/build.ninja ] || $(CMAKE_CONFIGURE) -S . -B $(TSAN_DIR) -DKORVANE_SANITIZE=thread
+	@[ -f $(TSAN_DIR)/build.ninja ] || $(TEST_CONFIGURE) -S . -B $(TSAN_DIR) -DKORVANE_SANITIZE=thread
 	cmake --build $(TSAN_DIR) --target threaded_tests
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 		ctest -L threads --output-on-failure --timeout 600
-	@[ -f $(ASAN_DIR)/build.ninja ] || $(CMAKE_CONFIGURE) -S . -B $(ASAN_DIR) -DKORVANE_SANITIZE=address,undefined
+	@[ -f $(ASAN_DIR)/build.ninja ] || $(TEST_CONFIGURE) -S . -B $(ASAN_DIR) -DKORVANE_SANITIZE=address,undefined
 	cmake --build $(ASAN_DIR)
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest -LE 'e2e|process|package' --output-on-failure --timeout 600
 
 $(FUZZ_DIR)/build.ninja: | test-deps
-	$(CMAKE_CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	$(STRICT_CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DKORVANE_FUZZ=ON -DBUILD_TESTING=OFF -DKORVANE_SANITIZE=address,undefined,fuzzer-no-link
 
 # Runs each fuzzer on a copy of its seed corpus for the given time; the

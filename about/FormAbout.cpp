@@ -1,6 +1,11 @@
-#include "FormAbout.h"
+#include "about/FormAbout.h"
 
-#include "FileVersion.h"
+#include "widgets/AccessibleRole.h"
+#include "widgets/DesignFont.h"
+#include "widgets/FixedDialog.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Placement.h"
+#include "about/FileVersion.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -12,15 +17,16 @@
 
 TfrmAbout *frmAbout = nullptr;
 
-TfrmAbout::TfrmAbout(const std::string &exeName, const QString &buildTimestamp, QWidget *parent)
+TfrmAbout::TfrmAbout(const ProgramIdentity &program, const FilePath &exeName, const QString &buildTimestamp,
+                     QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("About"));
     setFont(DesignFont(QStringLiteral("MS Sans Serif")));
     setFixedSize(298, 213);
     KeepFixedDialog(this);
-    BuildPanel(exeName, buildTimestamp);
-    BuildLink();
+    BuildPanel(program, exeName, buildTimestamp);
+    BuildLink(program);
     BuildButton();
 }
 
@@ -32,7 +38,7 @@ QLabel *TfrmAbout::AddLabel(int left, int top, const QString &text)
     return label;
 }
 
-void TfrmAbout::BuildPanel(const std::string &exeName, const QString &buildTimestamp)
+void TfrmAbout::BuildPanel(const ProgramIdentity &program, const FilePath &exeName, const QString &buildTimestamp)
 {
     Panel1 = new QFrame(this);
     Panel1->setGeometry(8, 8, 281, 161);
@@ -41,9 +47,9 @@ void TfrmAbout::BuildPanel(const std::string &exeName, const QString &buildTimes
 
     ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setGeometry(8, 8, 65, 57);
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/korvane/picture.png")));
+    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/picture.png")));
     ProgramIcon->setScaledContents(true);
-    ProgramIcon->setAccessibleName(QStringLiteral("Korvane picture"));
+    ProgramIcon->setAccessibleName(QString::fromStdString(program.name) + QStringLiteral(" picture"));
 
     ProductName = AddLabel(88, 8, AppTitle());
     QFont bold = ProductName->font();
@@ -54,16 +60,16 @@ void TfrmAbout::BuildPanel(const std::string &exeName, const QString &buildTimes
     lblVersion = AddLabel(146, 27, GetFileVersionString(exeName));
     lblBuilt = AddLabel(88, 46, QStringLiteral("Built"));
     lblBuildTimestamp = AddLabel(146, 46, buildTimestamp);
-    Copyright = AddLabel(8, 80, QStringLiteral("Copyright \u00A9 the Korvane developers"));
+    Copyright = AddLabel(8, 80, QStringLiteral("Copyright \u00A9 the %1 developers").arg(QString::fromStdString(program.name)));
     Comments = AddLabel(8, 104, QStringLiteral("Try out zlib compression by hand."));
     Comments->setWordWrap(true);
     Comments->setFixedWidth(265);
 }
 
-void TfrmAbout::BuildLink()
+void TfrmAbout::BuildLink(const ProgramIdentity &program)
 {
     lblInfo1 = AddLabel(8, 136, QStringLiteral("Visit"));
-    lblInfo2 = AddLabel(lblInfo1->geometry().right() + 4, 136, QStringLiteral(KORVANE_MAKER_URL));
+    lblInfo2 = AddLabel(lblInfo1->geometry().right() + 4, 136, QString::fromStdString(program.makerUrl));
     // The palette's link colour: blue on the default palette, readable on a dark one.
     lblInfo2->setForegroundRole(QPalette::Link);
     QFont underlined = lblInfo2->font();

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "base/ProgramIdentity.h"
+#include "files/FilePath.h"
+#include "widgets/FormInstance.h"
+
 // The About box: product name, file version and build time of the running
 // executable, and the maker's web address, which opens in the browser.
 
-#include "Shell.h"
-
 #include <QDialog>
-
-#include <string>
 
 class QFrame;
 class QLabel;
@@ -21,9 +21,11 @@ class TfrmAbout : public QDialog
     Q_OBJECT
 
 public:
-    // exeName: full path of the running executable, whose file version it
-    // shows; buildTimestamp: when that executable was linked.
-    TfrmAbout(const std::string &exeName, const QString &buildTimestamp, QWidget *parent = nullptr);
+    // program: whose maker and address it shows; exeName: full path of the
+    // running executable, whose file version it shows; buildTimestamp: when
+    // that executable was linked.
+    TfrmAbout(const ProgramIdentity &program, const FilePath &exeName, const QString &buildTimestamp,
+              QWidget *parent = nullptr);
 
     QFrame *Panel1 = nullptr;
     QLabel *ProgramIcon = nullptr;
@@ -48,8 +50,8 @@ private slots:
 
 private:
     QLabel *AddLabel(int left, int top, const QString &text);
-    void BuildPanel(const std::string &exeName, const QString &buildTimestamp);
-    void BuildLink();
+    void BuildPanel(const ProgramIdentity &program, const FilePath &exeName, const QString &buildTimestamp);
+    void BuildLink(const ProgramIdentity &program);
     void BuildButton();
 
     const FormInstance<TfrmAbout> instance{frmAbout, this};

@@ -1,8 +1,8 @@
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
-#include "FileLocations.h"
-#include "FileVersion.h"
-#include "NativePath.h"
+#include "files/FileLocations.h"
+#include "files/NativePath.h"
+#include "about/FileVersion.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -23,13 +23,13 @@ void Print(std::FILE *stream, const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-QString Usage(const std::string &exePath)
+QString Usage(const ProgramIdentity &program, const FilePath &exePath)
 {
-    const FileLocations files = ChooseFileLocations(exePath);
+    const FileLocations files = ChooseFileLocations(exePath, program);
     const QString none = QStringLiteral("(none: neither the program's own path nor a home folder is known)");
     return QStringLiteral(
-               "Usage: korvane [options]\n"
-               "Korvane tries out zlib compression by hand: type a line of text and\n"
+               "Usage: %4 [options]\n"
+               "%5 tries out zlib compression by hand: type a line of text and\n"
                "compress it into a hex listing of its zlib stream, or paste a listing\n"
                "and see the text it inflates to.\n"
                "\n"
@@ -42,7 +42,8 @@ QString Usage(const std::string &exePath)
                "  settings  %2\n"
                "  log       %3 (when \"Log to file\" is on)\n")
         .arg(files.perUser ? QStringLiteral("in your own folders") : QStringLiteral("beside the executable"),
-             files.ini.empty() ? none : DecodePath(files.ini), files.log.empty() ? none : DecodePath(files.log));
+             files.ini.empty() ? none : DecodePath(files.ini), files.log.empty() ? none : DecodePath(files.log),
+             QString::fromStdString(program.command), QString::fromStdString(program.name));
 }
 
 // The parser's message names an unknown option without its dashes; the
@@ -67,7 +68,7 @@ QString ErrorAsTyped(const QCommandLineParser &parser, const QStringList &argume
 
 } // namespace
 
-std::optional<int> HandleCommandLine(int argc, char *argv[], const std::string &exePath)
+std::optional<int> HandleCommandLine(int argc, char *argv[], const ProgramIdentity &program, const FilePath &exePath)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -85,17 +86,19 @@ std::optional<int> HandleCommandLine(int argc, char *argv[], const std::string &
         parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
 
     if (!parser.parse(arguments)) {
-        Print(stderr, QStringLiteral("korvane: %1\nTry 'korvane --help' for more information.\n")
-                          .arg(ErrorAsTyped(parser, arguments)));
+        Print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
+                          .arg(QString::fromStdString(program.command), ErrorAsTyped(parser, arguments)));
         return 2;
     }
     if (parser.isSet(help)) {
-        Print(stdout, Usage(exePath));
+        Print(stdout, Usage(program, exePath));
         return 0;
     }
     if (parser.isSet(version)) {
         const QString number = GetFileVersionString(exePath);
-        Print(stdout, QStringLiteral("korvane %1\n").arg(number.isEmpty() ? QStringLiteral("(unknown version)") : number));
+        Print(stdout, QStringLiteral("%1 %2\n")
+                          .arg(QString::fromStdString(program.command),
+                               number.isEmpty() ? QStringLiteral("(unknown version)") : number));
         return 0;
     }
     return std::nullopt;

@@ -4,9 +4,11 @@
 // an unknown option is refused, and Qt's own options (-style, -platform, ...)
 // are left for QApplication.
 
+#include "base/ProgramIdentity.h"
+#include "files/FilePath.h"
+
 #include <optional>
-#include <string>
 
 // The exit status when the program is to end at once; nothing when it is to
 // start. exePath: the running executable. Needs no display.
-std::optional<int> HandleCommandLine(int argc, char *argv[], const std::string &exePath);
+std::optional<int> HandleCommandLine(int argc, char *argv[], const ProgramIdentity &program, const FilePath &exePath);

@@ -1,12 +1,18 @@
-#include "FormMain.h"
+#include "app/FormMain.h"
 
-#include "FormAbout.h"
-#include "FormSettings.h"
-#include "HexListing.h"
-#include "Log.h"
-#include "LogUnit.h"
-#include "LongTextGuard.h"
-#include "Windows.h"
+#include "widgets/AltLetterFilter.h"
+#include "widgets/DesignFont.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Placement.h"
+#include "widgets/Platform.h"
+#include "widgets/Stacking.h"
+#include "codec/HexListing.h"
+#include "log/Log.h"
+#include "log/LogUnit.h"
+#include "settings/FormSettings.h"
+#include "about/FormAbout.h"
+#include "app/LongTextGuard.h"
+#include "app/Windows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -163,75 +169,19 @@ void TfrmMain::ConnectHandlers()
 
 void TfrmMain::FixSize()
 {
-    // The edges cannot be dragged, yet the window manager may maximise the
-    // window: a maximum size hint would forbid both (window managers take a
-    // window that cannot be resized for one that cannot be maximised), so the
-    // window gets only a minimum size and springs back when resized in the
-    // normal state. It springs back once the drag has ended, to the place its
-    // frame had before: fighting the window manager during the drag made the
-    // window jump.
-    designedSize = sizeHint();
-    setMinimumSize(designedSize);
-    resize(designedSize);
-    springBack = new QTimer(this);
-    springBack->setSingleShot(true);
-    springBack->setInterval(150);
-    connect(springBack, &QTimer::timeout, this, &TfrmMain::SpringBack);
-}
-
-void TfrmMain::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && size() != designedSize)
-        springBack->start();
-}
-
-void TfrmMain::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
-    // A drag of the top or left edge moves the window as well; only a move
-    // at the designed size is the user's.
-    if (size() == designedSize && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        placeBeforeDrag = frameGeometry().topLeft();
-}
-
-void TfrmMain::SpringBack()
-{
-    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) || size() == designedSize)
-        return;
-    const QPoint place = placeBeforeDrag.value_or(frameGeometry().topLeft());
-    resize(designedSize);
-    move(place);
-}
-
-void TfrmMain::KeepFrameOnScreen()
-{
-    // The stored place is kept as read; only the window as shown is moved so
-    // that its whole frame is on the screen, or at least its top-left corner.
-    const QScreen *screen = this->screen();
-    if (!screen || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    const QPoint place = KeptInside(frameGeometry(), screen->geometry());
-    if (place != frameGeometry().topLeft())
-        move(place);
+    // The edges cannot be dragged, yet the window may be maximised.
+    resize(sizeHint());
+    new DesignedSizeKeeper(this);
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The stored place is kept as read; only the window as shown is moved
+    // onto the screen.
     if (!event->spontaneous() && !placed) {
-        // The frame is known only once the window manager has framed the
-        // window, and a move before that would place the client area instead:
-        // the check waits for the frame, a second at most.
         placed = true;
-        auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this, timer, checks = 0]() mutable {
-            if (frameGeometry() == geometry() && ++checks < 20)
-                return;
-            timer->deleteLater();
-            KeepFrameOnScreen();
-        });
-        timer->start(50);
+        KeepFrameOnScreenWhenFramed(this);
     }
     // Restoring from the task bar is spontaneous; only becoming visible counts.
     if (!event->spontaneous())

@@ -7,12 +7,10 @@
 // logger's file when created, has the log window connected on its first show
 // and ends the logger when destroyed. The session does the file work.
 
-#include "Settings.h"
-#include "Shell.h"
+#include "widgets/FormInstance.h"
+#include "settings/Settings.h"
 
 #include <QMainWindow>
-
-#include <optional>
 
 class QAction;
 class QLabel;
@@ -20,7 +18,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
-class QTimer;
 class ApplicationWindows;
 class TfrmMain;
 
@@ -61,8 +58,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
 
 private slots:
     void actShowAboutExecute();
@@ -82,14 +77,9 @@ private:
     void BuildMenu();
     void ConnectHandlers();
     void FixSize();
-    void SpringBack();
     void SetStayOnTop(bool onTop);
-    void KeepFrameOnScreen();
 
     const FormInstance<TfrmMain> instance{frmMain, this};
     ApplicationWindows &session;
-    QSize designedSize;
-    QTimer *springBack = nullptr;         // the designed size again once a drag has ended
-    std::optional<QPoint> placeBeforeDrag; // where the frame was at the designed size
-    bool placed = false; // the first show has placed the window
+    bool placed = false; // the first show has brought the frame onto the screen
 };

@@ -1,6 +1,6 @@
-#include "LongTextGuard.h"
+#include "app/LongTextGuard.h"
 
-#include "Shell.h"
+#include "widgets/HandlerGuard.h"
 
 #include <QAction>
 #include <QApplication>

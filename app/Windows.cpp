@@ -1,15 +1,15 @@
-#include "Windows.h"
+#include "app/Windows.h"
 
-#include "AppTitle.h"
-#include "FileSystem.h"
-#include "FormAbout.h"
-#include "FormMain.h"
-#include "FormSettings.h"
-#include "Log.h"
-#include "LogUnit.h"
-#include "NativePath.h"
-#include "Settings.h"
-#include "Shell.h"
+#include "base/AppTitle.h"
+#include "files/FileSystem.h"
+#include "files/NativePath.h"
+#include "widgets/MessageBoxes.h"
+#include "log/Log.h"
+#include "log/LogUnit.h"
+#include "settings/FormSettings.h"
+#include "settings/Settings.h"
+#include "about/FormAbout.h"
+#include "app/FormMain.h"
 
 #include <cstdio>
 
@@ -21,9 +21,9 @@ constexpr std::size_t MaxEarlyLines = 10000;
 
 } // namespace
 
-ApplicationWindows::ApplicationWindows(std::string exePath, QString buildTimestamp)
-    : exePath(std::move(exePath)), buildTimestamp(std::move(buildTimestamp)),
-      files(ChooseFileLocations(this->exePath))
+ApplicationWindows::ApplicationWindows(ProgramIdentity program, FilePath exePath, QString buildTimestamp)
+    : program(std::move(program)), exePath(std::move(exePath)), buildTimestamp(std::move(buildTimestamp)),
+      files(ChooseFileLocations(this->exePath, this->program))
 {
     // The rule works on the name's bytes; what is not UTF-8 shows as U+FFFD.
     SetAppTitle(QString::fromStdString(ApplicationTitle(this->exePath)));
@@ -53,7 +53,7 @@ void ApplicationWindows::Create()
 {
     main = std::make_unique<TfrmMain>(*this);
     settings = std::make_unique<TfrmSettings>();
-    about = std::make_unique<TfrmAbout>(exePath, buildTimestamp);
+    about = std::make_unique<TfrmAbout>(program, exePath, buildTimestamp);
     log = std::make_unique<TfrmLog>();
 }
 
@@ -75,7 +75,7 @@ void ApplicationWindows::SaveSettings(const Settings &settings)
 
 void ApplicationWindows::SetLogFile(bool logToFile)
 {
-    const std::string path = logToFile ? files.log : std::string();
+    const FilePath path = logToFile ? files.log : FilePath();
     std::error_code folders;
     if (files.perUser && !path.empty())
         folders = MakeParentFolders(path, files.logRoot);
@@ -105,11 +105,11 @@ void ApplicationWindows::ConnectLogWindow(std::uint32_t capacity)
     CLog::Instance()->OnLog = [log = frmLog](const char *line) { log->OnLogMessage(line); };
 }
 
-void ApplicationWindows::ReportFileTrouble(const char *what, const std::string &path, std::error_code error)
+void ApplicationWindows::ReportFileTrouble(const char *what, const FilePath &path, std::error_code error)
 {
     const QString where = path.empty() ? QStringLiteral("(no path: neither the program's own path nor a home folder is known)") : DecodePath(path);
     const QByteArray line = (QString::fromLatin1(what) + QLatin1Char(' ') + where + QStringLiteral(": ")
                              + QString::fromLocal8Bit(error.message().c_str())).toUtf8();
-    std::fprintf(stderr, "korvane: %s\n", line.constData());
+    std::fprintf(stderr, "%s: %s\n", program.command.c_str(), line.constData());
     CLog::Instance()->Write("%s", line.constData());
 }

@@ -7,7 +7,8 @@
 // be saved, and binds the logger to the log window for as long as that lives;
 // lines written before the log window is there reach it when it is bound.
 
-#include "FileLocations.h"
+#include "base/ProgramIdentity.h"
+#include "files/FileLocations.h"
 
 #include <QString>
 
@@ -27,9 +28,10 @@ class TfrmLog;
 class ApplicationWindows
 {
 public:
-    // exePath: the running executable (the system's bytes), which gives the
-    // title and decides where the files are; buildTimestamp: when it was linked.
-    ApplicationWindows(std::string exePath, QString buildTimestamp);
+    // program: what the program is; exePath: the running executable, which
+    // gives the title and decides where the files are; buildTimestamp: when
+    // it was linked.
+    ApplicationWindows(ProgramIdentity program, FilePath exePath, QString buildTimestamp);
     ~ApplicationWindows();
     ApplicationWindows(const ApplicationWindows &) = delete;
     ApplicationWindows &operator=(const ApplicationWindows &) = delete;
@@ -50,9 +52,10 @@ public:
 
 private:
     // One line on standard error and in the log: no box.
-    void ReportFileTrouble(const char *what, const std::string &path, std::error_code error);
+    void ReportFileTrouble(const char *what, const FilePath &path, std::error_code error);
 
-    const std::string exePath;
+    const ProgramIdentity program;
+    const FilePath exePath;
     const QString buildTimestamp;
     const FileLocations files;
     bool logWindowConnected = false;

@@ -1,25 +1,45 @@
-#include "BuildInfo.h"
-#include "CommandLine.h"
-#include "FileLocations.h"
-#include "FormMain.h"
-#include "Shell.h"
-#include "TerminationSignals.h"
-#include "Windows.h"
+#include "files/FileLocations.h"
+#include "widgets/HandlerGuard.h"
+#include "app/BuildInfo.h"
+#include "app/CommandLine.h"
+#include "app/FormMain.h"
+#include "app/Identity.h"
+#include "app/SessionEnd.h"
+#include "app/Windows.h"
 
 #include <QApplication>
 #include <QIcon>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
+// How the user started the program (the command found on PATH, or the path
+// that was run), quoted for a shell, for the hint to run it again.
+std::string invokedAs;
+
+std::string ShellQuoted(std::string_view text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.'
+               || c == '_' || c == '-' || c == '+';
+    });
+    if (plain)
+        return std::string(text);
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 void ReportNoDisplay(const char *what)
 {
-    std::fprintf(stderr, "korvane: %s; to run it on a virtual display: xvfb-run korvane\n", what);
+    std::fprintf(stderr, "%s: %s; to run it on a virtual display: xvfb-run %s\n", ThisProgram.command.c_str(), what,
+                 invokedAs.c_str());
 }
 
 // Qt ends the process with abort() when no platform plugin starts (no
@@ -48,7 +68,7 @@ void ChoosePlatform(int argc, char *argv[])
             || argument.substr(0, 11) == "--platform=")
             return;
     }
-    setenv("QT_QPA_PLATFORM", "xcb;wayland", 1);
+    qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
 
 void HoldStartUpMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -57,7 +77,8 @@ void HoldStartUpMessages(QtMsgType type, const QMessageLogContext &, const QStri
         ReportNoDisplay(IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")
                             ? "the display cannot be opened"
                             : "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-        _exit(1);
+        // Qt's own state is not to be trusted past a fatal message.
+        std::_Exit(1);
     }
     heldMessages += message.toLocal8Bit().toStdString() + '\n';
 }
@@ -66,30 +87,31 @@ void HoldStartUpMessages(QtMsgType type, const QMessageLogContext &, const QStri
 
 int main(int argc, char *argv[])
 {
-    // Names the per-user folders (~/.config/korvane) and the windows' class.
-    QCoreApplication::setApplicationName(QStringLiteral("korvane"));
+    // Names the windows' class, which desktops match with the desktop entry.
+    QCoreApplication::setApplicationName(QString::fromStdString(ThisProgram.command));
     // Found once: it names the files and the title.
-    const std::string exePath = ExecutablePath();
+    const FilePath exePath = ExecutablePath();
     ClaimOwnHome();
-    if (const std::optional<int> status = HandleCommandLine(argc, argv, exePath))
+    if (const std::optional<int> status = HandleCommandLine(argc, argv, ThisProgram, exePath))
         return *status;
+    invokedAs = ShellQuoted(argc > 0 && *argv[0] ? argv[0] : ThisProgram.command);
 
     ChoosePlatform(argc, argv);
     const QtMessageHandler previous = qInstallMessageHandler(HoldStartUpMessages);
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);
     std::fputs(heldMessages.c_str(), stderr);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvane/korvane.png")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icon.png")));
     // Lets Wayland task bars match the windows with the desktop entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral(KORVANE_APP_ID));
+    QGuiApplication::setDesktopFileName(QString::fromStdString(ThisProgram.appId));
 
     // Torn down after the event loop, log window first and main window last.
-    ApplicationWindows windows(exePath, QString::fromLatin1(BuildTimestamp()));
+    ApplicationWindows windows(ThisProgram, exePath, QString::fromLatin1(BuildTimestamp()));
     // Whatever escapes start-up or the event loop is reported; the exit code stays 0.
     RunHandler([&windows] {
         windows.Create();
         // The end of a session closes the main window as its user would.
-        const TerminationSignals sessionEnd([] {
+        const SessionEnd sessionEnd([] {
             if (frmMain)
                 frmMain->close();
         });

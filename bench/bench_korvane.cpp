@@ -1,12 +1,13 @@
 // Benchmarks of the program's own work, each beside its floor (the least the
 // same result needs) in the same run; the summary prints program/floor.
 
-#include "FormMain.h"
-#include "Log.h"
-#include "IniFile.h"
-#include "LogUnit.h"
-#include "ReadWholeFile.h"
-#include "Windows.h"
+#include "log/Log.h"
+#include "log/LogUnit.h"
+#include "settings/IniFile.h"
+#include "app/FormMain.h"
+#include "app/Identity.h"
+#include "app/Windows.h"
+#include "bench/ReadWholeFile.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -315,7 +316,7 @@ int main(int argc, char *argv[])
     benchmark::Initialize(&count, args.data());
     QTemporaryDir dir;
     folder = &dir;
-    ApplicationWindows set(QFile::encodeName(dir.filePath(QStringLiteral("korvane"))).toStdString(),
+    ApplicationWindows set(ThisProgram, QFile::encodeName(dir.filePath(QStringLiteral("korvane"))).toStdString(),
                            QStringLiteral("May  1 2026, 09:05:03"));
     set.Create();
     windows = &set;

@@ -2,8 +2,8 @@
 // floor, reading the same file into one buffer. Prints the growth of the
 // peak resident size in kB: "ini_memory program|floor FILE".
 
-#include "IniFile.h"
-#include "ReadWholeFile.h"
+#include "settings/IniFile.h"
+#include "bench/ReadWholeFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,7 +28,6 @@ long StatusKilobytes(const char *key)
 }
 
 } // namespace
-
 
 int main(int argc, char *argv[])
 {

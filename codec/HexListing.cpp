@@ -1,6 +1,6 @@
-#include "HexListing.h"
+#include "codec/HexListing.h"
 
-#include "HexDigit.h"
+#include "base/HexDigit.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 // Any bytes as an executable: a version or nothing, never a read outside them.
 
-#include "FileVersion.h"
+#include "about/VersionNote.h"
 
 #include <cstddef>
 #include <cstdint>

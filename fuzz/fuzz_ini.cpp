@@ -1,7 +1,7 @@
 // Any INI file, and one key written into it: no crash; every other line of
 // the file stays byte for byte as it was; the key reads back as written.
 
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
 #include <cstddef>
 #include <cstdint>

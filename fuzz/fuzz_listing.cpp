@@ -1,7 +1,7 @@
 // Any text in the hex-listing edit: no crash, no hang, nothing stored past
 // the 1024-byte buffers, and a result only when zlib says Z_OK.
 
-#include "HexListing.h"
+#include "codec/HexListing.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Any message at any moment: one line of at most 1022 characters and its
 // line feed, NUL-terminated, inside the 1024-byte buffer.
 
-#include "Log.h"
+#include "log/Log.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "Log.h"
+#include "log/Log.h"
 
-#include "FileSystem.h"
+#include "files/FileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,7 +51,7 @@ void LogSink::operator()(const char *line) const
         function(line);
 }
 
-int CLog::SetFile(std::string path, std::error_code *error)
+int CLog::SetFile(FilePath path, std::error_code *error)
 {
     const std::lock_guard<std::mutex> lock(fileMutex);
     fileName = std::move(path);

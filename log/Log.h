@@ -4,7 +4,8 @@
 // millisecond ("2019-11-04 08:07:09.045 "), is appended to the log file when
 // one is set, and is handed to the sink, which the log window binds.
 
-#include "Singleton.h"
+#include "files/FilePath.h"
+#include "log/Singleton.h"
 
 #include <chrono>
 #include <cstdarg>
@@ -48,11 +49,11 @@ public:
     // is valid only during the call. Called on the thread that wrote the line.
     LogSink OnLog;
 
-    // Sets the log file (the system's bytes); an empty path writes none.
+    // Sets the log file; an empty path writes none.
     // Tries the file at once (creating it when missing): 0 when it opens as a
     // regular file, -1 otherwise, with error, when given, saying why. The path
     // stays set either way, and each line tries it again.
-    int SetFile(std::string path, std::error_code *error = nullptr);
+    int SetFile(FilePath path, std::error_code *error = nullptr);
 
     // printf-style; may be called from any thread. Each line reaches the file
     // in one append, whole or not at all.
@@ -67,5 +68,5 @@ private:
     void AppendToFile(const char *line, std::size_t length);
 
     std::mutex fileMutex; // guards fileName and the appends
-    std::string fileName;
+    FilePath fileName; // the log file, empty for none
 };

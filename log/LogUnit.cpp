@@ -1,4 +1,9 @@
-#include "LogUnit.h"
+#include "log/LogUnit.h"
+
+#include "widgets/AccessibleRole.h"
+#include "widgets/DesignFont.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Placement.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 // on the GUI thread moves the queue into the view every 500 ms while the
 // window is visible. One capacity bounds both the queue and the view.
 
-#include "Mutex.h"
-#include "Shell.h"
+#include "widgets/FormInstance.h"
+#include "log/Mutex.h"
 
 #include <QWidget>
 

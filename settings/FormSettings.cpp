@@ -1,4 +1,9 @@
-#include "FormSettings.h"
+#include "settings/FormSettings.h"
+
+#include "widgets/DesignFont.h"
+#include "widgets/FixedDialog.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // The settings dialog: edits a working copy of the main window's settings
 // record. Apply copies the copy back; Cancel and the close box drop it.
 
-#include "Settings.h"
-#include "Shell.h"
+#include "widgets/FormInstance.h"
+#include "settings/Settings.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
-#include "FileSystem.h"
-#include "HexDigit.h"
+#include "base/HexDigit.h"
+#include "files/FileSystem.h"
 
 #include <algorithm>
 #include <climits>
@@ -279,7 +279,7 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
-std::optional<IniFile> LoadIniFile(const std::string &path, std::error_code *error)
+std::optional<IniFile> LoadIniFile(const FilePath &path, std::error_code *error)
 {
     std::string content;
     const std::error_code read = ReadRegularFile(path, MaxIniFileSize, content);
@@ -291,7 +291,7 @@ std::optional<IniFile> LoadIniFile(const std::string &path, std::error_code *err
     return IniFile(std::move(content));
 }
 
-std::error_code SaveIniFile(const std::string &path, const IniFile &ini)
+std::error_code SaveIniFile(const FilePath &path, const IniFile &ini)
 {
     return SaveFile(path, ini.Content(), MaxIniFileSize);
 }

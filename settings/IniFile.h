@@ -6,6 +6,8 @@
 // header for a new section); every other byte of the file stays as it was.
 // A leading UTF-8 byte-order mark belongs to no line and is kept.
 
+#include "files/FilePath.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -75,8 +77,8 @@ constexpr std::size_t MaxIniFileSize = 16 * 1024 * 1024;
 // IniFile; an empty path, a file that cannot be read, anything but a regular
 // file or a file above MaxIniFileSize gives nothing. error, when given, says
 // what the read met.
-std::optional<IniFile> LoadIniFile(const std::string &path, std::error_code *error = nullptr);
+std::optional<IniFile> LoadIniFile(const FilePath &path, std::error_code *error = nullptr);
 
 // Saves ini's content as the file at path (see SaveFile); content that
 // LoadIniFile would refuse is not written.
-std::error_code SaveIniFile(const std::string &path, const IniFile &ini);
+std::error_code SaveIniFile(const FilePath &path, const IniFile &ini);

@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "settings/Settings.h"
 
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -3,6 +3,8 @@
 // The main window's placement and the program's three options, and their INI
 // file. Each field is named after the key that holds it.
 
+#include "files/FilePath.h"
+
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -21,12 +23,12 @@ struct Settings
     // Fills the record from the INI file at path, with the defaults for what
     // is missing or no number, and pulls the placement onto a screen of the
     // given size. Never creates or changes the file. path is the system's bytes.
-    bool Read(const std::string &path, int screenWidth, int screenHeight);
+    bool Read(const FilePath &path, int screenWidth, int screenHeight);
     // The same on the primary screen.
-    bool Read(const std::string &path);
+    bool Read(const FilePath &path);
 
     // Writes the eight keys into the INI file at path, leaving the rest of it
     // as it was. Returns false, with the file unchanged, when it cannot; error,
     // when given, then says why.
-    bool Write(const std::string &path, std::error_code *error = nullptr) const;
+    bool Write(const FilePath &path, std::error_code *error = nullptr) const;
 };

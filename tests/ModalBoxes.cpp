@@ -1,4 +1,4 @@
-#include "ModalBoxes.h"
+#include "tests/ModalBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

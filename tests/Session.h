@@ -3,7 +3,8 @@
 // The session of a korvane executable that lies in a temporary folder of the
 // test's own, as the widget tests open it.
 
-#include "Windows.h"
+#include "app/Identity.h"
+#include "app/Windows.h"
 
 #include <QFile>
 #include <QString>

@@ -1,8 +1,9 @@
-#include "FormAbout.h"
-#include "FormMain.h"
-#include "ModalBoxes.h"
-#include "QtPrinters.h"
-#include "Session.h"
+#include "widgets/HandlerGuard.h"
+#include "about/FormAbout.h"
+#include "app/FormMain.h"
+#include "tests/ModalBoxes.h"
+#include "tests/QtPrinters.h"
+#include "tests/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
     void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
 
     UrlCatcher browser;
-    TfrmAbout about{std::string(), TestBuildTimestamp};
+    TfrmAbout about{ThisProgram, FilePath(), TestBuildTimestamp};
 };
 
 } // namespace
@@ -56,23 +57,23 @@ TEST(AboutBox, ShowsTitleVersionAndBuildTime)
 {
     SetAppTitle(QStringLiteral("Korvane"));
     // The program's own executable carries its version.
-    TfrmAbout about(KORVANE_EXECUTABLE, TestBuildTimestamp);
+    TfrmAbout about(ThisProgram, KORVANE_EXECUTABLE, TestBuildTimestamp);
     EXPECT_EQ(about.windowTitle(), "About");
     EXPECT_EQ(about.ProductName->text(), "Korvane");
-    EXPECT_EQ(about.lblVersion->text(), "0.0.1.0");
+    EXPECT_EQ(about.lblVersion->text(), QString::fromStdString(ThisProgram.version));
     EXPECT_EQ(about.lblBuildTimestamp->text(), "May  1 2026, 09:05:03");
     EXPECT_TRUE(about.ProductName->font().bold());
     EXPECT_TRUE(about.OKButton->isDefault());
 
     QTemporaryDir dir;
-    TfrmAbout unversioned(ExecutableIn(dir), TestBuildTimestamp);
+    TfrmAbout unversioned(ThisProgram, ExecutableIn(dir), TestBuildTimestamp);
     EXPECT_EQ(unversioned.lblVersion->text(), "");
 }
 
 TEST(AboutBox, HelpAboutOpensItAndEnterClosesIt)
 {
     QTemporaryDir dir;
-    ApplicationWindows windows(ExecutableIn(dir), TestBuildTimestamp);
+    ApplicationWindows windows(ThisProgram, ExecutableIn(dir), TestBuildTimestamp);
     windows.Create();
     frmMain->show();
     for (int opening = 0; opening < 2; ++opening) {

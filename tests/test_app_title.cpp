@@ -1,4 +1,4 @@
-#include "AppTitle.h"
+#include "base/AppTitle.h"
 
 #include <gtest/gtest.h>
 

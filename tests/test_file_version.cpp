@@ -1,6 +1,7 @@
-#include "BuildInfo.h"
-#include "FileVersion.h"
-#include "TempFiles.h"
+#include "about/VersionNote.h"
+#include "app/BuildInfo.h"
+#include "app/Identity.h"
+#include "tests/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ void Put(std::string &image, std::size_t offset, const T &value)
 struct Note
 {
     std::uint32_t nameSize = 8, descSize = 8, type = 1;
-    char name[8] = "Korvane";
+    char name[8] = "Version";
     std::uint32_t ms = 0, ls = 0;
 };
 
@@ -169,7 +170,7 @@ TEST(FileVersion, FromFiles)
 
 TEST(BuildInfo, ThisBuildCarriesTheProjectVersionAndItsLinkTime)
 {
-    EXPECT_EQ(GetFileVersionString("/proc/self/exe"), "0.0.1.0");
+    EXPECT_EQ(GetFileVersionString("/proc/self/exe").toStdString(), ThisProgram.version);
     const QRegularExpression format(
         QStringLiteral("^(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] [0-9]{4}, "
                        "([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"));

@@ -2,9 +2,9 @@
 // folders, links), full disks, owners and links, where the files go, and
 // path names as bytes.
 
-#include "FileLocations.h"
-#include "FileSystem.h"
-#include "NativePath.h"
+#include "files/FileLocations.h"
+#include "files/FileSystem.h"
+#include "files/NativePath.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,9 @@
 #include <vector>
 
 namespace {
+
+// The program as these tests name it: its per-user folder and desktop entry.
+const ProgramIdentity TestProgram{"Korvane", "korvane", "org.example.korvane", "0.0.1.0", "korvane", ""};
 
 constexpr std::size_t Limit = 1 << 20;
 constexpr uid_t Nobody = 65534;
@@ -729,7 +732,7 @@ TEST_F(FileLocationsTest, PortableBesideTheExecutableInstalledInTheUsersPlaces)
 {
     // A folder that can be written: a portable copy.
     ASSERT_EQ(mkdir((home / "portable").c_str(), 0755), 0);
-    FileLocations files = ChooseFileLocations(home / "portable/korvane");
+    FileLocations files = ChooseFileLocations(home / "portable/korvane", TestProgram);
     EXPECT_FALSE(files.perUser);
     EXPECT_EQ(files.ini, home / "portable/korvane.ini");
     EXPECT_EQ(files.log, home / "portable/korvane.log");
@@ -737,17 +740,17 @@ TEST_F(FileLocationsTest, PortableBesideTheExecutableInstalledInTheUsersPlaces)
     // A folder that cannot be written (here: one that is a file), with no
     // INI file in it: an installed copy.
     Put(home / "bin", "");
-    files = ChooseFileLocations(home / "bin/korvane");
+    files = ChooseFileLocations(home / "bin/korvane", TestProgram);
     EXPECT_TRUE(files.perUser);
     EXPECT_EQ(files.ini, home / "config/korvane/korvane.ini");
     EXPECT_EQ(files.log, home / "state/korvane/korvane.log");
 
     // A relative XDG_STATE_HOME is ignored, as XDG asks.
     setenv("XDG_STATE_HOME", "relative/state", 1);
-    EXPECT_EQ(ChooseFileLocations(home / "bin/korvane").log, home / "home/.local/state/korvane/korvane.log");
+    EXPECT_EQ(ChooseFileLocations(home / "bin/korvane", TestProgram).log, home / "home/.local/state/korvane/korvane.log");
 
     // No path at all: no files anywhere, never in the current directory.
-    EXPECT_TRUE(ChooseFileLocations("").ini.empty());
+    EXPECT_TRUE(ChooseFileLocations("", TestProgram).ini.empty());
     EXPECT_EQ(home.Entries(), (std::set<std::string>{"bin", "portable"})) << "choosing made a folder";
 }
 
@@ -759,11 +762,11 @@ TEST_F(FileLocationsTest, AnIniFileBesideAReadOnlyCopyMakesItPortable)
         Put(home / "bin/korvane.ini", settingsText);
         if (chmod((home / "bin").c_str(), 0555) != 0 || chmod((home / "other").c_str(), 0555) != 0)
             return 2;
-        const FileLocations beside = ChooseFileLocations(home / "bin/korvane");
+        const FileLocations beside = ChooseFileLocations(home / "bin/korvane", TestProgram);
         if (beside.perUser || beside.ini != home / "bin/korvane.ini")
             return 3;
         // Without one there, the same folder gives the user's places.
-        if (!ChooseFileLocations(home / "other/korvane").perUser)
+        if (!ChooseFileLocations(home / "other/korvane", TestProgram).perUser)
             return 4;
         return chmod((home / "bin").c_str(), 0755) == 0 ? 0 : 5;
     }), 0);
@@ -778,14 +781,14 @@ TEST_F(FileLocationsTest, AnInstalledLayoutKeepsTheFilesInTheUsersPlacesForEvery
         ASSERT_EQ(mkdir((home / prefix + "/bin").c_str(), 0755), 0);
     }
     ASSERT_EQ(Outcome(MakeParentFolders(home / "installed/share/applications/x", home.path)), "ok");
-    Put(home / "installed/share/applications/" KORVANE_APP_ID ".desktop", "[Desktop Entry]\n");
-    const FileLocations installed = ChooseFileLocations(home / "installed/bin/korvane");
+    Put(home / "installed/share/applications/org.example.korvane.desktop", "[Desktop Entry]\n");
+    const FileLocations installed = ChooseFileLocations(home / "installed/bin/korvane", TestProgram);
     EXPECT_TRUE(installed.perUser);
     EXPECT_EQ(installed.ini, home / "config/korvane/korvane.ini");
-    const FileLocations copied = ChooseFileLocations(home / "copied/bin/korvane");
+    const FileLocations copied = ChooseFileLocations(home / "copied/bin/korvane", TestProgram);
     EXPECT_FALSE(copied.perUser);
     EXPECT_EQ(copied.ini, home / "copied/bin/korvane.ini");
-    EXPECT_TRUE(ChooseFileLocations("/usr/bin/korvane").perUser) << "the package's folder";
+    EXPECT_TRUE(ChooseFileLocations("/usr/bin/korvane", TestProgram).perUser) << "the package's folder";
 }
 
 namespace {
@@ -803,7 +806,7 @@ TEST_F(FileLocationsTest, ThePlacesAreTheEffectiveUsersOwn)
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_STATE_HOME");
     Put(home / "bin", ""); // an executable folder that cannot be written
-    const auto places = [this] { return ChooseFileLocations(home / "bin/korvane"); };
+    const auto places = [this] { return ChooseFileLocations(home / "bin/korvane", TestProgram); };
 
     // A home of the user's own, missing or not, and the roots below which
     // folders may be made.

@@ -1,5 +1,5 @@
-#include "HexListing.h"
-#include "HexDigit.h"
+#include "base/HexDigit.h"
+#include "codec/HexListing.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

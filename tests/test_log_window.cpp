@@ -1,6 +1,6 @@
-#include "Log.h"
-#include "LogUnit.h"
-#include "QtPrinters.h"
+#include "log/Log.h"
+#include "log/LogUnit.h"
+#include "tests/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

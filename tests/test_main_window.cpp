@@ -1,12 +1,12 @@
-#include "FormMain.h"
-#include "FormSettings.h"
-#include "HexListing.h"
-#include "ModalBoxes.h"
-#include "QtPrinters.h"
-#include "Shell.h"
-#include "TempFiles.h"
-#include "LogUnit.h"
-#include "Session.h"
+#include "widgets/HandlerGuard.h"
+#include "codec/HexListing.h"
+#include "log/LogUnit.h"
+#include "settings/FormSettings.h"
+#include "app/FormMain.h"
+#include "tests/ModalBoxes.h"
+#include "tests/QtPrinters.h"
+#include "tests/Session.h"
+#include "tests/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ protected:
 
     void Open()
     {
-        windows = std::make_unique<ApplicationWindows>(ExecutableIn(dir), TestBuildTimestamp);
+        windows = std::make_unique<ApplicationWindows>(ThisProgram, ExecutableIn(dir), TestBuildTimestamp);
         windows->Create();
         window = frmMain;
         window->show();
@@ -292,11 +292,11 @@ TEST(MainWindowFiles, AnInstalledCopyMakesItsFoldersAtClose)
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("prefix/bin")));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("prefix/share/applications")));
-    WriteAll(dir.filePath(QStringLiteral("prefix/share/applications/" KORVANE_APP_ID ".desktop")), "[Desktop Entry]\n");
+    WriteAll(dir.filePath(QString::fromStdString("prefix/share/applications/" + ThisProgram.appId + ".desktop")), "[Desktop Entry]\n");
     const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
     {
-        ApplicationWindows windows(QFile::encodeName(dir.filePath(QStringLiteral("prefix/bin/korvane"))).toStdString(),
+        ApplicationWindows windows(ThisProgram, QFile::encodeName(dir.filePath(QStringLiteral("prefix/bin/korvane"))).toStdString(),
                                    TestBuildTimestamp);
         windows.Create();
         frmMain->show();
@@ -328,7 +328,7 @@ TEST(MainWindowLog, LogFileFollowsLogToFile)
     QTemporaryDir dir;
     const QString logPath = dir.filePath(QStringLiteral("korvane.log"));
     {
-        ApplicationWindows windows(ExecutableIn(dir), TestBuildTimestamp);
+        ApplicationWindows windows(ThisProgram, ExecutableIn(dir), TestBuildTimestamp);
         windows.Create();
         frmMain->show();
         frmMain->hide();
@@ -337,7 +337,7 @@ TEST(MainWindowLog, LogFileFollowsLogToFile)
     }
 
     WriteAll(IniPath(dir), "[Logging]\nLogToFile=1\n");
-    ApplicationWindows windows(ExecutableIn(dir), TestBuildTimestamp);
+    ApplicationWindows windows(ThisProgram, ExecutableIn(dir), TestBuildTimestamp);
     windows.Create();
     ASSERT_TRUE(QFile::exists(logPath));
     EXPECT_EQ(ReadAll(logPath), "");
@@ -373,7 +373,7 @@ TEST(MainWindowLog, StartUpTroubleReachesTheLogWindow)
     QTemporaryDir dir;
     WriteAll(IniPath(dir), "[Logging]\nLogToFile=1\n");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("korvane.log")));
-    ApplicationWindows windows(ExecutableIn(dir), TestBuildTimestamp);
+    ApplicationWindows windows(ThisProgram, ExecutableIn(dir), TestBuildTimestamp);
     windows.Create();
     frmMain->show();
     frmMain->actShowLog->trigger();
@@ -390,7 +390,7 @@ TEST_F(MainWindow, FirstShowHandsTheCapacityToTheLogWindow)
 {
     windows.reset();
     WriteAll(IniPath(dir), "[Logging]\nMaxUiLogLines=200\n");
-    windows = std::make_unique<ApplicationWindows>(ExecutableIn(dir), TestBuildTimestamp);
+    windows = std::make_unique<ApplicationWindows>(ThisProgram, ExecutableIn(dir), TestBuildTimestamp);
     windows->Create();
     EXPECT_EQ(frmLog->maxUiLogLines, 1000u);
     frmMain->show();

@@ -1,6 +1,6 @@
-#include "IniFile.h"
-#include "Settings.h"
-#include "TempFiles.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
+#include "tests/TempFiles.h"
 
 #include <gtest/gtest.h>
 

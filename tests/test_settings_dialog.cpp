@@ -1,10 +1,10 @@
-#include "FormMain.h"
-#include "FormSettings.h"
-#include "LogUnit.h"
-#include "ModalBoxes.h"
-#include "QtPrinters.h"
-#include "TempFiles.h"
-#include "Session.h"
+#include "log/LogUnit.h"
+#include "settings/FormSettings.h"
+#include "app/FormMain.h"
+#include "tests/ModalBoxes.h"
+#include "tests/QtPrinters.h"
+#include "tests/Session.h"
+#include "tests/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    ApplicationWindows windows{ExecutableIn(dir), TestBuildTimestamp};
+    ApplicationWindows windows{ThisProgram, ExecutableIn(dir), TestBuildTimestamp};
 };
 
 } // namespace

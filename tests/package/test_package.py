@@ -102,7 +102,7 @@ class Package(unittest.TestCase):
 
     def test_the_installed_program_keeps_each_users_files_in_their_home(self):
         exe = os.path.join(self.root, "usr", "bin", "korvane")
-        self.assertEqual(run(exe, "--version").stdout, "korvane 0.0.1.0\n")
+        self.assertEqual(run(exe, "--version").stdout, "korvane %s\n" % VERSION)
         if os.geteuid() != 0:
             self.run_installed(self.home(os.geteuid()))
             return
@@ -135,4 +135,5 @@ class Package(unittest.TestCase):
 if __name__ == "__main__":
     BUILD = sys.argv.pop(1)
     APP_ID = sys.argv.pop(1)
+    VERSION = sys.argv.pop(1)
     unittest.main(verbosity=2)

@@ -113,7 +113,7 @@ class Process(unittest.TestCase):
             self.assertTrue(result.stdout.startswith("Usage: korvane [options]\n"), result.stdout)
             self.assertIn(os.path.join(self.root, b"run", b"korvane.ini").decode(), result.stdout)
         result = run("--version")
-        self.assertEqual((result.returncode, result.stdout), (0, "korvane 0.0.1.0\n"))
+        self.assertEqual((result.returncode, result.stdout), (0, "korvane %s\n" % VERSION))
         for typed, named in (("--no-such-option", "--no-such-option"), ("--bogus=1", "--bogus"), ("-q", "-q")):
             result = run(typed)
             self.assertEqual(result.returncode, 2, typed)
@@ -308,4 +308,5 @@ class Wayland(unittest.TestCase):
 if __name__ == "__main__":
     EXECUTABLE = sys.argv.pop(1).encode()
     APP_ID = sys.argv.pop(1)
+    VERSION = sys.argv.pop(1)
     unittest.main(verbosity=2)

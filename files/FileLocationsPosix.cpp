@@ -1,4 +1,4 @@
-#include "FileLocations.h"
+#include "files/FileLocations.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,9 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The per-user folders are named after the program, whatever the executable.
-constexpr std::string_view ProgramFolder = "korvane";
 
 // Where the system's package manager puts programs.
 constexpr std::string_view SystemProgramFolders[] = {"/usr/bin", "/bin", "/usr/local/bin", "/usr/games",
@@ -37,7 +34,7 @@ bool CanWriteFolder(const std::string &folder)
     return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && access(folder.c_str(), W_OK) == 0;
 }
 
-bool IsInstalledCopy(const std::string &exePath)
+bool IsInstalledCopy(const std::string &exePath, const std::string &desktopEntry)
 {
     const std::string folder = Folder(exePath);
     for (const std::string_view system : SystemProgramFolders)
@@ -47,7 +44,7 @@ bool IsInstalledCopy(const std::string &exePath)
     if (folder.size() < 4 || folder.compare(folder.size() - 4, 4, "/bin") != 0)
         return false;
     struct stat status;
-    const std::string entry = folder + "/../share/applications/" KORVANE_APP_ID ".desktop";
+    const std::string entry = folder + "/../share/applications/" + desktopEntry;
     return stat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
@@ -114,34 +111,26 @@ struct PerUserFolder
     std::string root;
 };
 
-PerUserFolder InBaseFolder(const char *variable, std::string_view underHome, const std::string &home)
+PerUserFolder InBaseFolder(const char *variable, std::string_view underHome, const std::string &home,
+                           const std::string &programFolder)
 {
     if (const std::string base = OwnFolder(variable); !base.empty())
-        return {Join(base, ProgramFolder), NearestExisting(base)};
+        return {Join(base, programFolder), NearestExisting(base)};
     if (home.empty())
         return {};
     // A home is never made; what lies below it is.
-    return {Join(Join(home, underHome), ProgramFolder), home};
+    return {Join(Join(home, underHome), programFolder), home};
 }
 
 } // namespace
 
-std::string ExecutablePath()
+FilePath ExecutablePath()
 {
     char buffer[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
     if (length <= 0 || std::size_t(length) >= sizeof buffer)
         return std::string();
     return std::string(buffer, std::size_t(length));
-}
-
-std::string ChangeFileExt(std::string_view path, std::string_view ext)
-{
-    const auto dot = path.rfind('.');
-    const auto slash = path.rfind('/');
-    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
-        path = path.substr(0, dot);
-    return std::string(path) + std::string(ext);
 }
 
 void ClaimOwnHome()
@@ -157,7 +146,7 @@ void ClaimOwnHome()
             unsetenv(variable);
 }
 
-FileLocations ChooseFileLocations(const std::string &exePath)
+FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity &program)
 {
     FileLocations files;
     if (exePath.empty())
@@ -165,14 +154,14 @@ FileLocations ChooseFileLocations(const std::string &exePath)
     files.ini = ChangeFileExt(exePath, ".ini");
     files.log = ChangeFileExt(exePath, ".log");
     struct stat status;
-    if (!IsInstalledCopy(exePath)
+    if (!IsInstalledCopy(exePath, program.appId + ".desktop")
         && (CanWriteFolder(Folder(exePath)) || lstat(files.ini.c_str(), &status) == 0))
         return files;
 
     const std::string name = exePath.substr(exePath.rfind('/') + 1);
     const std::string home = HomeFolder();
-    const PerUserFolder config = InBaseFolder("XDG_CONFIG_HOME", ".config", home);
-    const PerUserFolder state = InBaseFolder("XDG_STATE_HOME", ".local/state", home);
+    const PerUserFolder config = InBaseFolder("XDG_CONFIG_HOME", ".config", home, program.perUserFolder);
+    const PerUserFolder state = InBaseFolder("XDG_STATE_HOME", ".local/state", home, program.perUserFolder);
     files.perUser = true;
     files.ini = config.folder.empty() ? std::string() : Join(config.folder, ChangeFileExt(name, ".ini"));
     files.log = state.folder.empty() ? std::string() : Join(state.folder, ChangeFileExt(name, ".log"));

@@ -1,4 +1,4 @@
-#include "NativePath.h"
+#include "files/NativePath.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int DecodeSequence(std::string_view bytes, std::size_t i, char32_t &point)
 
 } // namespace
 
-QString DecodePath(std::string_view bytes)
+QString DecodePath(const FilePath &bytes)
 {
     QString path;
     path.reserve(qsizetype(bytes.size()));
@@ -66,7 +66,7 @@ QString DecodePath(std::string_view bytes)
     return path;
 }
 
-std::string EncodePath(const QString &path)
+FilePath EncodePath(const QString &path)
 {
     std::string bytes;
     bytes.reserve(std::size_t(path.size()));

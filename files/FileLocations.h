@@ -4,36 +4,38 @@
 // beside it, and the choice between those and the per-user places. Paths are
 // the system's bytes, never decoded on the way to a system call.
 
+#include "base/ProgramIdentity.h"
+#include "files/FilePath.h"
+
 #include <string>
 #include <string_view>
 
-// The full path of the running executable, read from /proc/self/exe; empty
-// when the system cannot say.
-std::string ExecutablePath();
+// The full path of the running executable; empty when the system cannot say.
+FilePath ExecutablePath();
 
 // path with its extension replaced by ext (".ini", ".log"). The extension is
 // the text from the last '.' of the file name; a name without one gets ext
-// appended ("/opt/korvane" gives "/opt/korvane.ini").
-std::string ChangeFileExt(std::string_view path, std::string_view ext);
+// appended ("/opt/tool" gives "/opt/tool.ini").
+FilePath ChangeFileExt(const FilePath &path, const FilePath &ext);
 
 // Where the program keeps its INI and log files.
 struct FileLocations
 {
-    std::string ini; // empty when there is none (no path and no home is known)
-    std::string log;
+    FilePath ini; // empty when there is none (no path and no home is known)
+    FilePath log;
     bool perUser = false; // in the per-user places, whose folders are made on first write
     // For the per-user places: the existing folders below which the missing
     // ones may be made (the home, or what an XDG variable names).
-    std::string iniRoot;
-    std::string logRoot;
+    FilePath iniRoot;
+    FilePath logRoot;
 };
 
 // An installed copy (one that runs from the system's program folders, or from
-// the bin folder of a prefix it was installed into, which its desktop entry in
-// ../share/applications shows) keeps its files in the effective user's XDG
+// the bin folder of a prefix it was installed into, which the desktop entry
+// named after its application id in ../share/applications shows) keeps its files in the effective user's XDG
 // places, for every user, root included: the INI in the program's
-// configuration folder (~/.config/korvane), the log in its state folder
-// (~/.local/state/korvane). Any other copy is portable and keeps both files
+// configuration folder (~/.config/<perUserFolder>), the log in its state
+// folder (~/.local/state/<perUserFolder>). Any other copy is portable and keeps both files
 // beside the executable, named after it, whenever the executable's folder can
 // be written or the INI file already lies there; otherwise it uses the
 // per-user places as well.
@@ -42,7 +44,7 @@ struct FileLocations
 // $XDG_CONFIG_HOME / $XDG_STATE_HOME are taken only when absolute and when the
 // folder they name, or its nearest existing parent, is that user's own;
 // otherwise the home from the user database.
-FileLocations ChooseFileLocations(const std::string &exePath);
+FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity &program);
 
 // Makes $HOME and the XDG base variables name folders of the effective
 // user's own, as ChooseFileLocations takes them, so that nothing the program's

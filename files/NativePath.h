@@ -8,10 +8,9 @@
 
 // Paths are decoded only to be shown or handed to Qt's command-line parser.
 
+#include "files/FilePath.h"
+
 #include <QString>
 
-#include <string>
-#include <string_view>
-
-QString DecodePath(std::string_view bytes);
-std::string EncodePath(const QString &path);
+QString DecodePath(const FilePath &path);
+FilePath EncodePath(const QString &path);

@@ -1,9 +1,10 @@
-#include "FileSystem.h"
+#include "files/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -30,32 +31,6 @@ std::error_code Error(std::errc code)
 {
     return std::make_error_code(code);
 }
-
-// A descriptor closed when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : fd(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(Descriptor &&other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        Reset(std::exchange(other.fd, -1));
-        return *this;
-    }
-
-    int Get() const { return fd; }
-    explicit operator bool() const { return fd >= 0; }
-    void Reset(int newFd = -1)
-    {
-        if (fd >= 0)
-            close(fd);
-        fd = newFd;
-    }
-
-private:
-    int fd;
-};
 
 // Root's links are the system's own (/home moved elsewhere, /proc/self).
 bool TrustedLinkOwner(uid_t owner)
@@ -239,6 +214,22 @@ std::error_code OpenAt(const Place &place, int flags, Descriptor &file, mode_t m
     // O_NONBLOCK means nothing for regular files, but clear it all the same.
     fcntl(file.Get(), F_SETFL, fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
     return {};
+}
+
+// Writes all of data at the descriptor's position, retrying short writes and
+// interrupted calls. False on any error.
+bool WriteAll(int fd, const char *data, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = write(fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        length -= std::size_t(written);
+    }
+    return true;
 }
 
 // Reads at most limit bytes of fd into content. False on a read error.
@@ -469,36 +460,42 @@ std::error_code OpenLogFile(const std::string &path, Descriptor &file)
 
 } // namespace
 
-int OpenRegularFile(const std::string &path, int flags)
+void Descriptor::Reset(int newFd)
 {
-    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return -1;
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fd >= 0)
         close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    fd = newFd;
 }
 
-bool WriteAll(int fd, const char *data, std::size_t length)
+std::optional<ReadOnlyFile> ReadOnlyFile::Open(const FilePath &path)
 {
+    Descriptor file(path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status;
+    if (!file || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    fcntl(file.Get(), F_SETFL, fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
+    return ReadOnlyFile(std::move(file), std::uint64_t(std::max<off_t>(status.st_size, 0)));
+}
+
+bool ReadOnlyFile::ReadAt(std::uint64_t offset, std::size_t length, void *out) const
+{
+    if (offset > std::uint64_t(std::numeric_limits<off_t>::max()))
+        return false;
+    auto *to = static_cast<char *>(out);
     while (length > 0) {
-        const ssize_t written = write(fd, data, length);
-        if (written < 0 && errno == EINTR)
+        const ssize_t n = pread(file.Get(), to, length, off_t(offset));
+        if (n < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (n <= 0)
             return false;
-        data += written;
-        length -= std::size_t(written);
+        to += n;
+        offset += std::uint64_t(n);
+        length -= std::size_t(n);
     }
     return true;
 }
 
-std::error_code ReadRegularFile(const std::string &path, std::size_t limit, std::string &content)
+std::error_code ReadRegularFile(const FilePath &path, std::size_t limit, std::string &content)
 {
     content.clear();
     Place place;
@@ -516,7 +513,7 @@ std::error_code ReadRegularFile(const std::string &path, std::size_t limit, std:
     return {};
 }
 
-std::error_code SaveFile(const std::string &path, const std::string &content, std::size_t limit)
+std::error_code SaveFile(const FilePath &path, const std::string &content, std::size_t limit)
 {
     if (content.size() > limit)
         return Error(std::errc::file_too_large);
@@ -539,7 +536,7 @@ std::error_code SaveFile(const std::string &path, const std::string &content, st
     return ReplaceFile(place, content, &status, limit);
 }
 
-std::error_code AppendLine(const std::string &path, const char *line, std::size_t length)
+std::error_code AppendLine(const FilePath &path, const char *line, std::size_t length)
 {
     // Opened and closed for each line, so that every line is on disk at once.
     Descriptor file;
@@ -576,13 +573,13 @@ std::error_code AppendLine(const std::string &path, const char *line, std::size_
     return {};
 }
 
-std::error_code OpenForAppending(const std::string &path)
+std::error_code OpenForAppending(const FilePath &path)
 {
     Descriptor file;
     return OpenLogFile(path, file);
 }
 
-std::error_code MakeParentFolders(const std::string &path, const std::string &root)
+std::error_code MakeParentFolders(const FilePath &path, const FilePath &root)
 {
     if (root.empty() || path.size() <= root.size() || path.compare(0, root.size(), root) != 0
         || (root.back() != '/' && path[root.size()] != '/'))

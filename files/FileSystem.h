@@ -12,28 +12,41 @@
 // device, socket or folder, and the files of pseudo file systems such as
 // /proc, which look regular but store nothing.
 
-#include <sys/types.h>
+#include "files/Descriptor.h"
+#include "files/FilePath.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
-// Opens path, following symbolic links, with the given O_* access flags.
-// The open does not block, and the descriptor is kept only when it refers to
-// a regular file. Returns the descriptor, or -1 with errno set (EINVAL for a
-// file that is not regular), as open() does. For reading any file, such as
-// an executable; the program's own files go through the functions below.
-int OpenRegularFile(const std::string &path, int flags);
+// Any regular file opened for reading at any offset, such as an executable,
+// following links. The open does not block; what is not a regular file is
+// not kept. The program's own files go through the functions below.
+class ReadOnlyFile
+{
+public:
+    static std::optional<ReadOnlyFile> Open(const FilePath &path);
 
-// Writes all of data at the descriptor's position, retrying short writes and
-// interrupted calls. Returns false on any error.
-bool WriteAll(int fd, const char *data, std::size_t length);
+    // The size when the file was opened.
+    std::uint64_t Size() const { return size; }
+    // Copies length bytes at offset into out; false when they are not all there.
+    bool ReadAt(std::uint64_t offset, std::size_t length, void *out) const;
+
+private:
+    ReadOnlyFile(Descriptor file, std::uint64_t size) : file(std::move(file)), size(size) {}
+
+    Descriptor file;
+    std::uint64_t size;
+};
 
 // Reads the file at path into content. Errors: no_such_file_or_directory for
 // a missing file (or a dangling link), file_too_large above limit bytes,
 // invalid_argument for what is not a regular file, permission_denied for a
 // file that is not the user's own, or what the system said.
-std::error_code ReadRegularFile(const std::string &path, std::size_t limit, std::string &content);
+std::error_code ReadRegularFile(const FilePath &path, std::size_t limit, std::string &content);
 
 // Saves content as the file at path (a link's target), which must be missing
 // or a regular file of the user's own. The file ends either as it was or
@@ -44,18 +57,18 @@ std::error_code ReadRegularFile(const std::string &path, std::size_t limit, std:
 // temporary file past the next save. A file that nobody may write is
 // read-only by intent and is not written; a file above limit bytes is not
 // taken over.
-std::error_code SaveFile(const std::string &path, const std::string &content, std::size_t limit);
+std::error_code SaveFile(const FilePath &path, const std::string &content, std::size_t limit);
 
 // Appends one line (ending in "\n") to the file at path, creating it when
 // missing. A line cut short before is ended first, so that this one starts on
 // a line of its own; the line lands whole at the end or not at all, and
 // several programs appending at once never cut one another's lines.
-std::error_code AppendLine(const std::string &path, const char *line, std::size_t length);
+std::error_code AppendLine(const FilePath &path, const char *line, std::size_t length);
 
 // Tries path as AppendLine would, creating it when missing, without writing.
-std::error_code OpenForAppending(const std::string &path);
+std::error_code OpenForAppending(const FilePath &path);
 
 // Makes the folders above path that are missing below root, readable only by
 // the user (as XDG asks). root, a folder that path lies in, must exist: it is
 // never made. Every folder on the way must be the user's own.
-std::error_code MakeParentFolders(const std::string &path, const std::string &root);
+std::error_code MakeParentFolders(const FilePath &path, const FilePath &root);

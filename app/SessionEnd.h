@@ -1,0 +1,24 @@
+#pragma once
+
+// The end of a session (SIGTERM, SIGINT and SIGHUP on POSIX: a session
+// ending, Ctrl+C, a closed terminal) ends the program as closing its main
+// window does. The callback runs on the event loop, never inside a handler.
+
+#include <QObject>
+
+#include <functional>
+
+class SessionEnd : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SessionEnd(std::function<void()> onEnd, QObject *parent = nullptr);
+    ~SessionEnd() override;
+
+private:
+    void Received();
+
+    std::function<void()> onEnd;
+    QObject *watcher = nullptr; // what wakes the event loop at the end
+};

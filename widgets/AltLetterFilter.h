@@ -1,0 +1,10 @@
+#pragma once
+
+// Alt with a letter kept out of the edits.
+
+class QWidget;
+
+// Alt with a letter is how users look for a menu, never text to type: the
+// edit ignores it. Alt alone still reaches the menu bar, and Ctrl+Alt (AltGr
+// on some keyboards) still types.
+void IgnoreAltLetters(QWidget *edit);

@@ -1,0 +1,7 @@
+#pragma once
+
+// What the windowing platform lets the program do.
+
+// Whether the platform tells windows where they are on the screen: Wayland
+// gives its clients no global position, and places them itself.
+bool PlatformKnowsWindowPlaces();
