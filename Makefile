@@ -50,6 +50,7 @@ test: test-deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR)
 	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 600
 	$(MAKE) --no-print-directory test-sanitizers fuzz-smoke
+	@$(PYTHON) scripts/skipped-tests.py $(BUILD_DIR) $(ASAN_DIR)
 
 # The threaded tests under ThreadSanitizer; every other test under
 # AddressSanitizer with UndefinedBehaviorSanitizer. Any report fails the run.

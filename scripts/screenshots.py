@@ -9,8 +9,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 from desktop import Desktop, Program  # noqa: E402
-
-MENU_VIEW, MENU_CONFIGURATION, MENU_HELP = 56, 120, 185
+from support import BTN_COMPRESS, DIALOGS, MENU_HELP, MENU_CONFIGURATION, MENU_VIEW  # noqa: E402
 
 
 def shoot(desktop, window, path):
@@ -24,21 +23,19 @@ def main(executable, out_dir):
     program = None
     try:
         program = Program(desktop, executable)
-        program.click(497, 20)  # Compress
-        time.sleep(0.3)
+        program.click(*BTN_COMPRESS)
+        time.sleep(0.3)  # for the repaint, which nothing outside the program can see
         shoot(desktop, program.main, os.path.join(out_dir, "main-window.png"))
 
         dialog = program.menu(MENU_CONFIGURATION, "Settings")
-        time.sleep(0.3)
         shoot(desktop, dialog, os.path.join(out_dir, "settings.png"))
-        desktop.click(dialog, 296, 232)  # Cancel
+        desktop.click(dialog, *next(close for _, title, close in DIALOGS if title == "Settings"))
 
         log = program.menu(MENU_VIEW, "Korvane Log")
-        time.sleep(1.0)
+        time.sleep(1.0)  # two ticks of the log window, which show its lines
         shoot(desktop, log, os.path.join(out_dir, "log-window.png"))
 
         about = program.menu(MENU_HELP, "About")
-        time.sleep(0.3)
         shoot(desktop, about, os.path.join(out_dir, "about.png"))
         desktop.keys("Return")
     finally:

@@ -7,22 +7,14 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support import NOBODY, drop_to_nobody, wait_for  # noqa: E402
+
 SCREEN = (1024, 768)
-
-
-def wait_for(condition, timeout=5.0, what="condition"):
-    """Polls condition() until it returns something true, or fails."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.05)
 
 
 class Desktop:
@@ -122,22 +114,42 @@ class Desktop:
     def states(self, window):
         return set(re.findall(r"_NET_WM_STATE_\w+", self.run("xprop", "-id", str(window), "_NET_WM_STATE")))
 
+    def pointer(self):
+        location = self.run("xdotool", "getmouselocation")
+        return tuple(int(v) for v in re.search(r"x:(-?\d+) y:(-?\d+)", location).groups())
+
+    def move_pointer(self, x, y):
+        # xdotool's --sync waits for a motion, and there is none when the
+        # pointer is there already.
+        if self.pointer() != (x, y):
+            self.run("xdotool", "mousemove", "--sync", str(x), str(y), check=True)
+
+    # Input reaches the program in the order it was sent: no step waits for
+    # the program, only what reads its effects through another way (window
+    # lists, the clipboard, files) waits for them.
     def click(self, window, x, y, button=1):
         """A real mouse click at a point of a window's client area."""
         left, top, _, _ = self.client(window)
-        self.run("xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", str(button), check=True)
-        time.sleep(0.15)
+        self.move_pointer(left + x, top + y)
+        self.run("xdotool", "click", str(button), check=True)
 
     def keys(self, *keys):
         self.run("xdotool", "key", "--delay", "30", *keys, check=True)
-        time.sleep(0.15)
 
     def type(self, text):
         self.run("xdotool", "type", "--delay", "10", text, check=True)
-        time.sleep(0.15)
 
     def clipboard(self):
         return self.run("xclip", "-o", "-selection", "clipboard")
+
+    def copied(self, keys=("ctrl+c",)):
+        """What the program puts on the clipboard when sent keys: the
+        clipboard holds a mark of the test's own until it takes over."""
+        mark = "(nothing copied yet %f)" % time.monotonic()
+        self.set_clipboard(mark)
+        self.keys(*keys)
+        return wait_for(lambda: (lambda text: text if text != mark else None)(self.clipboard()),
+                        timeout=10, what="the program to copy")
 
     def set_clipboard(self, text):
         """Puts text on the clipboard, served by xclip until the next owner takes over."""
@@ -187,10 +199,24 @@ class Program:
         self.process = subprocess.Popen([self.exe], cwd=self.folder or "/", env=env, preexec_fn=run_as,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.main = desktop.window("frmMain", timeout=10)
-        # The window manager has framed the window once it reports its frame.
+        # The window manager has framed the window once it reports its frame,
+        # and placed it once the frame stays where it is.
         wait_for(lambda: "_NET_FRAME_EXTENTS" in desktop.run("xprop", "-id", str(self.main),
                                                                "_NET_FRAME_EXTENTS"), what="frame")
-        time.sleep(0.2)
+        self.settled(self.main)
+
+    def settled(self, window, timeout=3.0):
+        """Waits until the window's frame is the same on three looks 30 ms
+        apart, and returns it."""
+        looks = []
+
+        def still():
+            looks.append(self.desktop.frame(window))
+            return looks[-1] if len(looks) >= 3 and looks[-1] == looks[-2] == looks[-3] else None
+        return wait_for(still, timeout, what="the window to settle", interval=0.03)
+
+    def visible_windows(self):
+        return set(self.desktop.run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).split())
 
     # Places of the main window's controls, in its client area: the menu bar
     # takes what the 218-pixel-high designed client area leaves above it.
@@ -204,24 +230,20 @@ class Program:
         self.desktop.click(self.main, *self.at(x, y))
 
     def menu(self, entry_x, title):
-        """Picks the one item of a drop-down of the menu bar and returns the
-        window it opens; a click that came before the drop-down was up is
-        tried again."""
-        for attempt in range(3):
-            self.desktop.click(self.main, entry_x * self.scale, 9 * self.scale)
-            time.sleep(0.2 * (attempt + 1))
-            self.desktop.click(self.main, (entry_x + 10) * self.scale, (18 + 12) * self.scale)
-            try:
-                return self.desktop.window(title, timeout=3)
-            except AssertionError:
-                self.desktop.keys("Escape")
-        raise AssertionError("the menu did not open " + title)
+        """Picks the one item of a drop-down of the menu bar, once the
+        drop-down is up, and returns the window it opens."""
+        before = self.visible_windows()
+        self.desktop.click(self.main, entry_x * self.scale, 9 * self.scale)
+        wait_for(lambda: self.visible_windows() - before, what="the drop-down of the menu")
+        self.desktop.click(self.main, (entry_x + 10) * self.scale, (18 + 12) * self.scale)
+        window = self.desktop.window(title, timeout=5)
+        self.settled(window)
+        return window
 
     def edit_text(self, x, y):
         """The text of an edit, read through the real clipboard."""
         self.click(x, y)
-        self.desktop.keys("ctrl+a", "ctrl+c")
-        return self.desktop.clipboard()
+        return self.desktop.copied(("ctrl+a", "ctrl+c"))
 
     def maximised(self):
         return {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= self.desktop.states(self.main)
@@ -250,8 +272,6 @@ class InstalledCopy:
     or at least not writable), run by an ordinary user with a home of its own:
     as root the runs drop to the user nobody."""
 
-    NOBODY = 65534
-
     def __init__(self, executable):
         self.root = tempfile.mkdtemp(prefix="korvane-installed-")
         os.chmod(self.root, 0o755)
@@ -262,8 +282,8 @@ class InstalledCopy:
         self.home = os.path.join(self.root, "home")
         os.mkdir(self.home)
         if os.geteuid() == 0:
-            os.chown(self.home, self.NOBODY, self.NOBODY)
-            self.drop_privileges = self._drop
+            os.chown(self.home, NOBODY, NOBODY)
+            self.drop_privileges = drop_to_nobody
         else:
             os.chmod(bin_dir, 0o555)
             self.drop_privileges = None
@@ -271,11 +291,6 @@ class InstalledCopy:
                     "XDG_RUNTIME_DIR": self.home}
         self.ini = os.path.join(self.home, ".config", "korvane", "korvane.ini")
         self.log = os.path.join(self.home, ".local", "state", "korvane", "korvane.log")
-
-    def _drop(self):
-        os.setgroups([])
-        os.setgid(self.NOBODY)
-        os.setuid(self.NOBODY)
 
     def remove(self):
         os.chmod(os.path.dirname(self.exe), 0o755)

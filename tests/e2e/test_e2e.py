@@ -10,19 +10,11 @@ import tempfile
 import time
 import unittest
 
-from desktop import SCREEN, Desktop, InstalledCopy, Program, wait_for
+from desktop import SCREEN, Desktop, InstalledCopy, Program
+from support import (BTN_COMPRESS, BTN_UNCOMPRESS, DIALOGS, ED_COMPRESSED, ED_HEX, ED_TEXT, ED_UNCOMPRESSED,
+                     MENU_CONFIGURATION, MENU_HELP, MENU_VIEW, main, wait_for)
 
 EXECUTABLE = os.environ.get("KORVANE_EXE", "")
-
-# Where the main window's controls are (centres, in its designed client area).
-ED_TEXT = (196, 19)
-BTN_COMPRESS = (497, 20)
-ED_COMPRESSED = (299, 59)
-ED_HEX = (299, 131)
-ED_UNCOMPRESSED = (196, 171)
-BTN_UNCOMPRESS = (497, 170)
-# Entries of the menu bar, by their left part.
-MENU_VIEW, MENU_CONFIGURATION, MENU_HELP = 56, 120, 185
 
 EIGHT_KEYS = ["AppWidth", "AppHeight", "AppPositionX", "AppPositionY", "Maximized", "AlwaysOnTop",
               "LogToFile", "MaxUiLogLines"]
@@ -112,9 +104,10 @@ class EndToEnd(unittest.TestCase):
         edge = (left + width - 1, top + height // 2)
         self.desktop.run("xdotool", "mousemove", "--sync", str(edge[0]), str(edge[1]), "mousedown", "1", check=True)
         self.desktop.run("xdotool", "mousemove", "--sync", str(edge[0] + 120), str(edge[1] + 40), check=True)
-        time.sleep(0.2)
         self.desktop.run("xdotool", "mouseup", "1", check=True)
-        time.sleep(0.5)
+        # Whatever the window manager did meanwhile, the size comes back.
+        wait_for(lambda: self.desktop.client(program.main)[2:] == before[2:], what="the designed size")
+        program.settled(program.main)
         self.assertEqual(self.desktop.client(program.main)[2:], before[2:])
 
         self.desktop.run("wmctrl", "-i", "-r", hex(program.main), "-b", "add,maximized_vert,maximized_horz",
@@ -134,15 +127,14 @@ class EndToEnd(unittest.TestCase):
                 time.sleep(0.05)
             self.desktop.run("xdotool", "mouseup", "1", check=True)
             wait_for(lambda: self.desktop.frame(program.main) == before, what="the frame back after " + corner)
-        time.sleep(0.3)
-        self.assertEqual(self.desktop.frame(program.main), before, "the frame moved afterwards")
+        self.assertEqual(program.settled(program.main), before, "the frame moved afterwards")
         self.assertClosesWithZero(program)
         values = ini_values(program.read(program.ini))
         self.assertEqual((int(values["AppPositionX"]), int(values["AppPositionY"])), before[:2])
 
     def test_dialogs_offer_no_resize_or_maximise_and_come_back_from_minimise(self):
         program = self.start()
-        for entry, title, close in ((MENU_CONFIGURATION, "Settings", (296, 232)), (MENU_HELP, "About", (148, 192))):
+        for entry, title, close in DIALOGS:
             dialog = program.menu(entry, title)
             actions = self.desktop.run("xprop", "-id", str(dialog), "_NET_WM_ALLOWED_ACTIONS")
             for action in ("RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"):
@@ -155,7 +147,7 @@ class EndToEnd(unittest.TestCase):
             self.desktop.run("xdotool", "windowminimize", str(dialog), check=True)
             wait_for(lambda: "_NET_WM_STATE_HIDDEN" not in self.desktop.states(dialog) and self.desktop.windows(title),
                      what=title + " back from minimise")
-            time.sleep(0.3)
+            program.settled(dialog)
             self.desktop.click(dialog, *close)
             wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
         self.assertClosesWithZero(program)
@@ -171,7 +163,7 @@ class EndToEnd(unittest.TestCase):
         self.assertTrue(inside(self.desktop.frame(log), slack=2), self.desktop.frame(log))
         self.desktop.run("wmctrl", "-i", "-c", hex(log), check=True)
         # The fixed dialogs fit here as they are, title bars included.
-        for entry, title, close in ((MENU_CONFIGURATION, "Settings", (296, 232)), (MENU_HELP, "About", (148, 192))):
+        for entry, title, close in DIALOGS:
             dialog = program.menu(entry, title)
             self.assertTrue(inside(self.desktop.frame(dialog)), "%s: %s" % (title, self.desktop.frame(dialog)))
             self.desktop.click(dialog, close[0] * 2, close[1] * 2)
@@ -208,7 +200,9 @@ class EndToEnd(unittest.TestCase):
         self.desktop.run("xdotool", "windowminimize", "--sync", str(program.main), check=True)
         self.desktop.run("wmctrl", "-i", "-a", hex(program.main), check=True)
         wait_for(lambda: program.main in self.desktop.windows("frmMain"), what="restored window")
-        time.sleep(0.3)
+        # A line written on the restore would be in the log by the time the
+        # program has answered a later input: Ctrl+C copies.
+        program.edit_text(*ED_TEXT)
         self.assertEqual(program.read(program.log).count("Application started"), 1)
 
     def test_compress_and_paste_back(self):
@@ -272,18 +266,18 @@ class EndToEnd(unittest.TestCase):
         frame = self.desktop.frame(log)
         self.assertNear((frame[0] + frame[2] / 2, frame[1] + frame[3] / 2), (SCREEN[0] / 2, SCREEN[1] / 2), 16,
                         "first opening centred")
-        # Within a second of the command the line is in the view.
+        # Within a second of the command the line is in the view: what is
+        # checked here is the time, so the test waits for it.
         time.sleep(max(0.0, started + 1.0 - time.monotonic()))
         self.desktop.click(log, 300, 100)
         self.desktop.keys("ctrl+a")
         self.desktop.click(log, 300, 100, button=3)     # the view's own menu
-        self.desktop.keys("Down", "Return")              # "&Copy"
-        self.assertRegex(self.desktop.clipboard(), r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Application started\n$")
+        self.assertRegex(self.desktop.copied(("Down", "Return")),  # "&Copy"
+                         r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Application started\n$")
 
         # Moved by the window manager, closed, and opened again where it was left.
         self.desktop.run("xdotool", "windowmove", "--sync", str(log), "100", "120", check=True)
-        time.sleep(0.3)
-        moved = self.desktop.frame(log)
+        moved = program.settled(log)
         self.desktop.run("wmctrl", "-i", "-c", hex(log), check=True)
         wait_for(lambda: not self.desktop.windows("Korvane Log"), what="the log window to close")
         log = program.menu(MENU_VIEW, "Korvane Log")
@@ -291,14 +285,13 @@ class EndToEnd(unittest.TestCase):
 
     def test_dialogs_open_centred_then_where_they_were_left(self):
         program = self.start()
-        for entry, title, close in ((MENU_CONFIGURATION, "Settings", (296, 232)), (MENU_HELP, "About", (148, 192))):
+        for entry, title, close in DIALOGS:
             dialog = program.menu(entry, title)
             frame = self.desktop.frame(dialog)
             self.assertNear((frame[0] + frame[2] / 2, frame[1] + frame[3] / 2), (SCREEN[0] / 2, SCREEN[1] / 2),
                             16, title + " centred")
             self.desktop.run("xdotool", "windowmove", "--sync", str(dialog), "60", "80", check=True)
-            time.sleep(0.3)
-            moved = self.desktop.frame(dialog)
+            moved = program.settled(dialog)
             self.desktop.click(dialog, *close)
             wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
             dialog = program.menu(entry, title)
@@ -336,7 +329,7 @@ class EndToEnd(unittest.TestCase):
         assertAboveMain(self.desktop.window("korvane"), "the uneven! box")
         self.desktop.keys("Return")
         wait_for(lambda: not self.desktop.windows("korvane"), what="the box to close")
-        for entry, title, close in ((MENU_CONFIGURATION, "Settings", (296, 232)), (MENU_HELP, "About", (148, 192))):
+        for entry, title, close in DIALOGS:
             dialog = program.menu(entry, title)
             assertAboveMain(dialog, title)
             frame = self.desktop.frame(dialog)
@@ -442,4 +435,4 @@ if __name__ == "__main__":
         EXECUTABLE = sys.argv.pop(1)
     if not os.path.exists(EXECUTABLE):
         sys.exit("usage: test_e2e.py KORVANE_EXECUTABLE [unittest options]")
-    unittest.main(verbosity=2)
+    main()

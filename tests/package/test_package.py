@@ -6,12 +6,13 @@ scratch root starts and ends cleanly."""
 import glob
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support import NOBODY, drop_to_nobody, end_session, main  # noqa: E402
 
 BUILD = ""
 APP_ID = "org.example.korvane"
@@ -75,22 +76,11 @@ class Package(unittest.TestCase):
         exe = os.path.join(self.root, "usr", "bin", "korvane")
         env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
         env.update(QT_QPA_PLATFORM="offscreen", HOME=home, XDG_RUNTIME_DIR=home)
-        drop = None
-        if as_nobody:
-            def drop():
-                os.setgroups([])
-                os.setgid(65534)
-                os.setuid(65534)
-        process = subprocess.Popen([exe], env=env, cwd=home, preexec_fn=drop,
+        process = subprocess.Popen([exe], env=env, cwd=home, preexec_fn=drop_to_nobody if as_nobody else None,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.addCleanup(lambda: process.poll() is None and process.kill())
-        deadline = time.monotonic() + 10
-        while not self.catches_sigterm(process.pid):
-            self.assertLess(time.monotonic(), deadline, "the installed program did not start")
-            time.sleep(0.05)
-        process.terminate()
-        _, errors = process.communicate(timeout=5)
-        self.assertEqual(process.returncode, 0)
+        self.assertEqual(end_session(process), 0)
+        errors = process.stderr.read()
         self.assertNotIn("korvane:", errors)
 
     def home(self, owner):
@@ -108,14 +98,14 @@ class Package(unittest.TestCase):
             return
         # Root first, then an ordinary user, whose options survive.
         self.run_installed(self.home(0))
-        user_home = self.home(65534)
+        user_home = self.home(NOBODY)
         config = os.path.join(user_home, ".config", "korvane")
         os.makedirs(config)
         with open(os.path.join(config, "korvane.ini"), "w") as file:
             file.write("[Logging]\nMaxUiLogLines=200\n")
         for top, folders, files in os.walk(os.path.join(user_home, ".config")):
             for name in [top] + [os.path.join(top, n) for n in files]:
-                os.chown(name, 65534, 65534)
+                os.chown(name, NOBODY, NOBODY)
         self.run_installed(user_home, as_nobody=True)
         with open(os.path.join(config, "korvane.ini")) as file:
             saved = file.read()
@@ -123,17 +113,9 @@ class Package(unittest.TestCase):
         self.assertIn("AppPositionX=", saved)
         self.assertEqual(os.listdir(os.path.dirname(exe)), ["korvane"], "a file beside the installed executable")
 
-    @staticmethod
-    def catches_sigterm(pid):
-        with open("/proc/%d/status" % pid) as status:
-            for line in status:
-                if line.startswith("SigCgt:"):
-                    return int(line.split()[1], 16) & (1 << (signal.SIGTERM - 1))
-        return False
-
 
 if __name__ == "__main__":
     BUILD = sys.argv.pop(1)
     APP_ID = sys.argv.pop(1)
     VERSION = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    main()

@@ -12,45 +12,16 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support import NOBODY, catches_sigterm, drop_to_nobody, end_session, main, read_bytes, wait_for  # noqa: E402
+
 EXECUTABLE = ""
 APP_ID = "org.example.korvane"
 
 
-def wait_for(condition, timeout=10.0, what="condition"):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.05)
+class ProgramCopies(unittest.TestCase):
+    """Copies of the program in a scratch folder of the test's own."""
 
-
-def read_bytes(path):
-    try:
-        with open(path, "rb") as file:
-            return file.read()
-    except FileNotFoundError:
-        return b""
-
-
-def catches_sigterm(pid):
-    """Whether the process has its handler for SIGTERM, set just before its event loop starts."""
-    try:
-        with open("/proc/%d/status" % pid) as status:
-            for line in status:
-                if line.startswith("SigCgt:"):
-                    return int(line.split()[1], 16) & (1 << (signal.SIGTERM - 1))
-    except FileNotFoundError:
-        pass
-    return False
-
-
-def drop_to_nobody():
-    os.setgroups([])
-    os.setgid(65534)
-    os.setuid(65534)
-
-
-class Process(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="korvane-process-").encode()
         self.addCleanup(shutil.rmtree, self.root, True)
@@ -82,6 +53,8 @@ class Process(unittest.TestCase):
         wait_for(lambda: b"Application started" in read_bytes(log), what="the start line")
         return process
 
+
+class Process(ProgramCopies):
     def test_start_without_a_display_says_so_in_one_line(self):
         _, exe = self.copy()
         for name, env in (("nothing set", self.env()), ("unreachable X display", self.env(DISPLAY=":9999"))):
@@ -126,9 +99,7 @@ class Process(unittest.TestCase):
         process = subprocess.Popen([exe, "-style", "fusion", "-platform", "offscreen"], cwd=self.cwd,
                                    env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: process.poll() is None and process.kill())
-        wait_for(lambda: catches_sigterm(process.pid), what="the event loop")
-        process.terminate()
-        self.assertEqual(process.wait(timeout=5), 0)
+        self.assertEqual(end_session(process), 0)
         self.assertTrue(os.path.exists(os.path.join(folder, b"korvane.ini")))
 
     def test_settings_that_cannot_be_saved_anywhere_are_reported_in_one_line(self):
@@ -141,7 +112,7 @@ class Process(unittest.TestCase):
         as_root = os.geteuid() == 0
         if as_root:
             # The user's own home, as the program takes only that.
-            os.chown(home, 65534, 65534)
+            os.chown(home, NOBODY, NOBODY)
         else:
             os.chmod(folder, 0o555)
             self.addCleanup(os.chmod, folder, 0o755)
@@ -159,6 +130,21 @@ class Process(unittest.TestCase):
         self.assertEqual(len(lines), 1, errors)
         self.assertRegex(lines[0], r"^korvane: the settings could not be saved to %s/\.config/korvane/korvane\.ini: \S"
                          % re.escape(home.decode()))
+
+    def test_folder_name_that_is_not_utf8_keeps_the_files_beside_the_executable(self):
+        folder, exe = self.copy(b"caf\xe9")
+        process = self.start_logging(folder, exe, "[Logging]\nLogToFile=1\nMaxUiLogLines=77\n")
+        process.terminate()
+        self.assertEqual(process.wait(timeout=5), 0)
+        with open(os.path.join(folder, b"korvane.ini")) as file:
+            self.assertIn("MaxUiLogLines=77\n", file.read())
+        self.assertEqual(os.listdir(self.cwd), [], "files in the current directory")
+
+
+class RootInAnotherUsersHome(ProgramCopies):
+    """Root running the program with another user's environment (su without
+    -, sudo -E). CTest runs it apart, so that it is reported as skipped
+    where it cannot run."""
 
     def installed_copy(self):
         """A copy in an installed layout: bin/ with the desktop entry in share/applications/."""
@@ -200,8 +186,8 @@ class Process(unittest.TestCase):
         os.symlink(os.path.join(outside, b"passwd"), os.path.join(home, b".local", b"state", b"korvane", b"korvane.log"))
         for top, folders, files in os.walk(home):
             for name in [top] + [os.path.join(top, n) for n in folders + files]:
-                os.lchown(name, 65534, 65534)
-        os.lchown(os.path.join(home, b".config"), 65534, 65534)
+                os.lchown(name, NOBODY, NOBODY)
+        os.lchown(os.path.join(home, b".config"), NOBODY, NOBODY)
         outside_before, home_before = self.tree(outside), self.tree(home)
 
         # Root's own home is a scratch one, in a mount namespace of the test's.
@@ -222,15 +208,6 @@ class Process(unittest.TestCase):
         self.assertEqual(len(re.findall(rb"^\w+=", saved, re.M)), 8, saved)
         self.assertIn(b"Application started", saved)
 
-    def test_folder_name_that_is_not_utf8_keeps_the_files_beside_the_executable(self):
-        folder, exe = self.copy(b"caf\xe9")
-        process = self.start_logging(folder, exe, "[Logging]\nLogToFile=1\nMaxUiLogLines=77\n")
-        process.terminate()
-        self.assertEqual(process.wait(timeout=5), 0)
-        with open(os.path.join(folder, b"korvane.ini")) as file:
-            self.assertIn("MaxUiLogLines=77\n", file.read())
-        self.assertEqual(os.listdir(self.cwd), [], "files in the current directory")
-
 
 class Wayland(unittest.TestCase):
     """The program on a Wayland session: weston's headless back end, with or
@@ -249,9 +226,7 @@ class Wayland(unittest.TestCase):
             weston = subprocess.Popen(["weston", "--backend=" + backend, "--socket=wayland-korvane", "--idle-time=0"],
                                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             socket = os.path.join(self.root, b"wayland-korvane")
-            deadline = time.monotonic() + 10
-            while not os.path.exists(socket) and weston.poll() is None and time.monotonic() < deadline:
-                time.sleep(0.05)
+            wait_for(lambda: os.path.exists(socket) or weston.poll() is not None, timeout=10, what="weston")
             if os.path.exists(socket):
                 break
             weston.kill()
@@ -309,4 +284,4 @@ if __name__ == "__main__":
     EXECUTABLE = sys.argv.pop(1).encode()
     APP_ID = sys.argv.pop(1)
     VERSION = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    main()

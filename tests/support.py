@@ -1,0 +1,98 @@
+"""What the Python tests (process, package, end-to-end) and the scripts
+beside them share: waiting for a condition, dropping to another user,
+ending the program as a session does, the places in its windows, and a
+test runner whose skips CTest reports as skips."""
+
+import os
+import signal
+import sys
+import time
+import unittest
+
+# The user an ordinary user's run drops to when the tests run as root.
+NOBODY = 65534
+
+# The exit status that CTest reads as "skipped" (SKIP_RETURN_CODE).
+SKIPPED = 77
+
+# Entries of the main window's menu bar, by their left part.
+MENU_VIEW, MENU_CONFIGURATION, MENU_HELP = 56, 120, 185
+
+# Where the main window's controls are (centres, in its designed client area).
+ED_TEXT = (196, 19)
+BTN_COMPRESS = (497, 20)
+ED_COMPRESSED = (299, 59)
+ED_HEX = (299, 131)
+ED_UNCOMPRESSED = (196, 171)
+BTN_UNCOMPRESS = (497, 170)
+
+# The two fixed dialogs: the menu entry that opens each, its title, and the
+# button that closes it (Cancel, OK) in its client area.
+DIALOGS = ((MENU_CONFIGURATION, "Settings", (296, 232)), (MENU_HELP, "About", (148, 192)))
+
+
+def wait_for(condition, timeout=5.0, what="condition", interval=0.02):
+    """Polls condition() until it returns something true, which it returns,
+    or fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def drop_to_nobody():
+    """For preexec_fn: the child runs as the user nobody, without groups."""
+    os.setgroups([])
+    os.setgid(NOBODY)
+    os.setuid(NOBODY)
+
+
+def read_bytes(path):
+    """The file's bytes, or nothing when it is missing."""
+    try:
+        with open(path, "rb") as file:
+            return file.read()
+    except FileNotFoundError:
+        return b""
+
+
+def catches_sigterm(pid):
+    """Whether the process has its handler for SIGTERM, which the program sets
+    just before its event loop starts."""
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("SigCgt:"):
+                    return bool(int(line.split()[1], 16) & (1 << (signal.SIGTERM - 1)))
+    except FileNotFoundError:
+        pass
+    return False
+
+
+def end_session(process, timeout=5.0):
+    """Waits for the program's event loop, ends it with SIGTERM as a session
+    does, and returns its exit status."""
+    wait_for(lambda: catches_sigterm(process.pid) or process.poll() is not None, timeout=10,
+             what="the event loop")
+    process.terminate()
+    return process.wait(timeout=timeout)
+
+
+def main():
+    """Runs the module's tests. Exits with 1 on a failure, with SKIPPED when
+    every test that was asked for was skipped, and 0 otherwise; each skip is
+    printed with its reason on a line starting "SKIPPED", which `make test`
+    lists at its end."""
+    program = unittest.main(exit=False, verbosity=2)
+    result = program.result
+    for test, reason in result.skipped:
+        print("SKIPPED %s: %s" % (test.id(), reason))
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(SKIPPED)
+    sys.exit(0)
