@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -199,7 +200,8 @@ TEST_F(Logger, ManyThreadsWriteAtOnce)
 TEST(LoggerThreads, FileAndSinkChangeWhileOtherThreadsWrite)
 {
     // The logger made on first use by several threads at once is one logger;
-    // then the GUI thread's SetFile and binding race with nothing.
+    // then the GUI thread's SetFile and binding race with nothing, which
+    // ThreadSanitizer checks (make test runs this suite under it too).
     CLog::Destroy();
     QTemporaryDir dir;
     const std::string path = QFile::encodeName(dir.filePath("korvane.log")).toStdString();
@@ -217,6 +219,12 @@ TEST(LoggerThreads, FileAndSinkChangeWhileOtherThreadsWrite)
         CLog::Instance()->SetFile(i % 2 ? path : std::string());
         CLog::Instance()->OnLog = [&delivered](const char *) { ++delivered; };
     }
+    // Lines keep reaching the newest sink.
+    const int before = delivered;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (delivered == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GT(delivered, before);
     stop = true;
     for (std::thread &writer : writers)
         writer.join();

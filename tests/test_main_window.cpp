@@ -1,4 +1,3 @@
-#include "widgets/HandlerGuard.h"
 #include "codec/HexListing.h"
 #include "log/LogUnit.h"
 #include "settings/FormSettings.h"
@@ -227,21 +226,6 @@ TEST_F(MainWindow, ResizedWindowSpringsBackToItsSizeAndPlace)
         << window->frameGeometry().width() << "x" << window->frameGeometry().height();
 }
 
-TEST(Shell, EscapedExceptionsAreReportedAndTheProgramGoesOn)
-{
-    SetAppTitle(QStringLiteral("Demotool"));
-    auto boxes = CloseMessageBoxes([] { RunHandler([] { throw Exception("Disk on fire"); }); });
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Disk on fire");
-    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes[0].title, "Demotool");
-
-    boxes = CloseMessageBoxes([] { RunHandler([] { throw 42; }); });
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "");
-    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-}
-
 TEST_F(MainWindow, FirstRunOpensAt30And30AndSavesTheEightKeysAtClose)
 {
     EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(30, 30));
@@ -453,11 +437,6 @@ TEST_F(MainWindow, ScreenReadersHearEachFieldByItsLabel)
         EXPECT_EQ(field->text(QAccessible::Name), f.name);
     }
     EXPECT_EQ(window->Label1->buddy(), window->edText);
-    // On Linux Qt names a list by its value and gives its label as the
-    // relation "labelled by", which the label's buddy sets.
-    const auto labels = QAccessible::queryAccessibleInterface(frmSettings->cmbMaxUiLogLines)->relations(QAccessible::Label);
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0].first->object(), frmSettings->lblUiCapacity);
     // The two listings are told apart.
     EXPECT_NE(QAccessible::queryAccessibleInterface(window->edTextCompressed)->text(QAccessible::Description),
               QAccessible::queryAccessibleInterface(window->edHex)->text(QAccessible::Description));

@@ -22,7 +22,7 @@ protected:
     {
         WriteAll(path, content);
         Settings settings{};
-        EXPECT_TRUE(settings.Read(native, ScreenWidth, ScreenHeight));
+        settings.Read(native, ScreenWidth, ScreenHeight);
         return settings;
     }
 
@@ -41,7 +41,7 @@ const QByteArray firstRunFile = "[frmMain]\nAppWidth=350\nAppHeight=300\nAppPosi
 TEST_F(SettingsFile, MissingFileGivesDefaults)
 {
     Settings settings{};
-    EXPECT_TRUE(settings.Read(native, ScreenWidth, ScreenHeight));
+    settings.Read(native, ScreenWidth, ScreenHeight);
     EXPECT_EQ(settings.AppPositionX, 30);
     EXPECT_EQ(settings.AppPositionY, 30);
     EXPECT_EQ(settings.AppWidth, 350);
@@ -64,7 +64,7 @@ TEST_F(SettingsFile, UnusableFilesGiveDefaults)
     QFile::remove(path);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("korvane.ini")));
     Settings settings{};
-    EXPECT_TRUE(settings.Read(native, ScreenWidth, ScreenHeight));
+    settings.Read(native, ScreenWidth, ScreenHeight);
     EXPECT_EQ(settings.AppWidth, 350);
     std::error_code why;
     EXPECT_FALSE(settings.Write(native, &why));

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -173,6 +175,15 @@ TEST_F(SettingsDialog, AnOpenLogWindowStaysOnTopWithTheMainWindow)
         EXPECT_EQ(frmLog->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
         EXPECT_TRUE(frmLog->isVisible());
     }
+}
+
+TEST_F(SettingsDialog, ScreenReadersHearTheCapacityListByItsLabel)
+{
+    // On Linux Qt names a list by its value and gives its label as the
+    // relation "labelled by", which the label's buddy sets.
+    const auto labels = QAccessible::queryAccessibleInterface(frmSettings->cmbMaxUiLogLines)->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->object(), frmSettings->lblUiCapacity);
 }
 
 TEST_F(SettingsDialog, OpensWithTheFocusOnItsFirstControlForTheKeyboard)
