@@ -27,18 +27,18 @@ public:
     TfrmAbout(const ProgramIdentity &program, const FilePath &exeName, const QString &buildTimestamp,
               QWidget *parent = nullptr);
 
-    QFrame *Panel1 = nullptr;
+    QFrame *Panel1 = nullptr; // the bevelled panel that holds the picture and every label
     QLabel *ProgramIcon = nullptr;
     QLabel *ProductName = nullptr;
-    QLabel *Version = nullptr;
+    QLabel *Version = nullptr; // "Version", before lblVersion
     QLabel *lblVersion = nullptr;
-    QLabel *lblBuilt = nullptr;
+    QLabel *lblBuilt = nullptr; // "Built", before lblBuildTimestamp
     QLabel *lblBuildTimestamp = nullptr;
     QLabel *Copyright = nullptr;
     QLabel *Comments = nullptr;
-    QLabel *lblInfo1 = nullptr;
-    QLabel *lblInfo2 = nullptr;
-    QLabel *lblInfo3 = nullptr;
+    QLabel *lblInfo1 = nullptr; // "Visit"
+    QLabel *lblInfo2 = nullptr; // the maker's address, a link
+    QLabel *lblInfo3 = nullptr; // "for updates and documentation."
     QPushButton *OKButton = nullptr;
 
 protected:

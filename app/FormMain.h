@@ -35,25 +35,25 @@ public:
     // Zero until FormCreate reads it; lent to the settings dialog.
     Settings appSettings{};
 
-    QAction *miFile = nullptr;
+    QAction *miFile = nullptr; // "File": a menu bar entry with no drop-down and no command
     QMenu *miView = nullptr;
     QMenu *miSettings = nullptr;
     QMenu *miHelp = nullptr;
     QAction *actShowAbout = nullptr;
     QAction *actShowSettings = nullptr;
     QAction *actShowLog = nullptr;
-    QStatusBar *StatusBar = nullptr;
+    QStatusBar *StatusBar = nullptr; // stays empty for the whole run
     QLineEdit *edText = nullptr;
     QPushButton *btnCompressText = nullptr;
-    QLineEdit *edTextCompressed = nullptr;
-    QLabel *lblBytes = nullptr;
-    QLineEdit *edHex = nullptr;
+    QLineEdit *edTextCompressed = nullptr; // the listing that Compress writes
+    QLabel *lblBytes = nullptr; // the listing's byte count
+    QLineEdit *edHex = nullptr; // the listing that Uncompress reads
     QLineEdit *edUncompressed = nullptr;
     QPushButton *btnUncompress = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
+    QLabel *Label1 = nullptr; // "Input text", beside edText
+    QLabel *Label2 = nullptr; // "Hex zip", beside edTextCompressed
+    QLabel *Label3 = nullptr; // "Hex zip", beside edHex
+    QLabel *Label4 = nullptr; // "Out text", beside edUncompressed
 
 protected:
     void showEvent(QShowEvent *event) override;

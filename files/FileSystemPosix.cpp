@@ -367,8 +367,8 @@ bool CopyExtendedAttributes(const std::string &from, int to)
 // (O_TMPFILE), so that a save cut short leaves nothing behind; elsewhere a
 // temporary name is used, which the next save removes. Group, permissions and
 // extended attributes are kept; where they cannot be, the content is written
-// in place instead. (QSaveFile is no substitute: its commit after a failed
-// flush emptied the file on a full disk.)
+// in place instead. (QSaveFile does not fit: its commit after a failed
+// flush empties the file on a full disk.)
 std::error_code ReplaceFile(const Place &place, const std::string &content, const struct stat *old,
                             std::size_t limit, bool unnamed = true)
 {

@@ -50,12 +50,12 @@ public:
     // under the lock on any thread.
     std::atomic<std::uint32_t> maxUiLogLines{1000};
 
-    QPlainTextEdit *redMain = nullptr;
-    QWidget *pnlBottom = nullptr;
+    QPlainTextEdit *redMain = nullptr; // the view of the lines
+    QWidget *pnlBottom = nullptr; // holds Clear and Auto Scroll
     QPushButton *btnClear = nullptr;
     QCheckBox *chbAutoScroll = nullptr;
     QTimer *tmrUpdate = nullptr;
-    QMenu *pmenuRichEdit = nullptr;
+    QMenu *pmenuRichEdit = nullptr; // the view's context menu, with miCopy
     QAction *miCopy = nullptr;
 
 protected:

@@ -29,15 +29,15 @@ public:
     // The working copy that the controls edit.
     Settings tmpSettings{};
 
-    QWidget *pnlBottom = nullptr;
+    QWidget *pnlBottom = nullptr; // holds Apply and Cancel
     QPushButton *btnApply = nullptr;
     QPushButton *btnCancel = nullptr;
-    QTabWidget *pcGeneral = nullptr;
-    QWidget *TabSheet1 = nullptr;
+    QTabWidget *pcGeneral = nullptr; // the two pages
+    QWidget *TabSheet1 = nullptr;    // the "General" page
     QCheckBox *chbAlwaysOnTop = nullptr;
-    QWidget *pcLogging = nullptr;
+    QWidget *pcLogging = nullptr; // the "Logging" page
     QCheckBox *chbLogToFile = nullptr;
-    QLabel *lblUiCapacity = nullptr;
+    QLabel *lblUiCapacity = nullptr; // names cmbMaxUiLogLines
     QComboBox *cmbMaxUiLogLines = nullptr;
 
 protected:
@@ -46,7 +46,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
-    void chbAlwaysOnTopClick();
+    void chbAlwaysOnTopClick(); // the handler of both check boxes
     void cmbMaxUiLogLinesChange();
     void btnApplyClick();
     void btnCancelClick();

@@ -613,8 +613,8 @@ TEST(SaveFile, LeavesNoTemporaryFilePastTheNextSave)
         ::kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
-    // A temporary file as one cut short by an earlier version would leave,
-    // and files that are not the program's.
+    // A temporary file as a save killed on a file system without O_TMPFILE
+    // leaves it, and files that are not the program's.
     Put(folder / ".korvane.ini.saving-Ab12Cd", "left by a kill");
     Put(folder / ".korvane.ini.backup", "the user's");
     Put(folder / ".other.ini.saving-Ab12Cd", "another file's");
