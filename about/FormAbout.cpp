@@ -60,7 +60,8 @@ void TfrmAbout::BuildPanel(const ProgramIdentity &program, const FilePath &exeNa
     lblVersion = AddLabel(146, 27, GetFileVersionString(exeName));
     lblBuilt = AddLabel(88, 46, QStringLiteral("Built"));
     lblBuildTimestamp = AddLabel(146, 46, buildTimestamp);
-    Copyright = AddLabel(8, 80, QStringLiteral("Copyright \u00A9 the %1 developers").arg(QString::fromStdString(program.name)));
+    Copyright =
+        AddLabel(8, 80, QStringLiteral("Copyright \u00A9 the %1 developers").arg(QString::fromStdString(program.name)));
     Comments = AddLabel(8, 104, QStringLiteral("Try out zlib compression by hand."));
     Comments->setWordWrap(true);
     Comments->setFixedWidth(265);
@@ -109,8 +110,8 @@ void TfrmAbout::showEvent(QShowEvent *event)
 
 bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool click = event->type() == QEvent::MouseButtonRelease
-                       && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    const bool click =
+        event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
     const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
     if (watched == lblInfo2 && (click || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
         RunHandler([this] { lblInfo2Click(); });

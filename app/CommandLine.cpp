@@ -12,10 +12,15 @@
 namespace {
 
 // The options that QGuiApplication and QApplication take themselves.
-const char *const QtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                      "qmljsdebugger", "qwindowgeometry", "geometry", "qwindowicon",
-                                      "icon", "qwindowtitle", "title", "session", "display", "name",
-                                      "style", "stylesheet", "visual"};
+const char *const QtValueOptions[] = {"platform",      "platformpluginpath",
+                                      "platformtheme", "plugin",
+                                      "qmljsdebugger", "qwindowgeometry",
+                                      "geometry",      "qwindowicon",
+                                      "icon",          "qwindowtitle",
+                                      "title",         "session",
+                                      "display",       "name",
+                                      "style",         "stylesheet",
+                                      "visual"};
 const char *const QtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 void Print(std::FILE *stream, const QString &text)
@@ -27,20 +32,19 @@ QString Usage(const ProgramIdentity &program, const FilePath &exePath)
 {
     const FileLocations files = ChooseFileLocations(exePath, program);
     const QString none = QStringLiteral("(none: neither the program's own path nor a home folder is known)");
-    return QStringLiteral(
-               "Usage: %4 [options]\n"
-               "%5 tries out zlib compression by hand: type a line of text and\n"
-               "compress it into a hex listing of its zlib stream, or paste a listing\n"
-               "and see the text it inflates to.\n"
-               "\n"
-               "Options:\n"
-               "  -h, --help     Show this help and exit.\n"
-               "  --version      Show the version and exit.\n"
-               "  Qt's own options (-style, -platform, ...) are taken as well.\n"
-               "\n"
-               "Files (%1):\n"
-               "  settings  %2\n"
-               "  log       %3 (when \"Log to file\" is on)\n")
+    return QStringLiteral("Usage: %4 [options]\n"
+                          "%5 tries out zlib compression by hand: type a line of text and\n"
+                          "compress it into a hex listing of its zlib stream, or paste a listing\n"
+                          "and see the text it inflates to.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help     Show this help and exit.\n"
+                          "  --version      Show the version and exit.\n"
+                          "  Qt's own options (-style, -platform, ...) are taken as well.\n"
+                          "\n"
+                          "Files (%1):\n"
+                          "  settings  %2\n"
+                          "  log       %3 (when \"Log to file\" is on)\n")
         .arg(files.perUser ? QStringLiteral("in your own folders") : QStringLiteral("beside the executable"),
              files.ini.empty() ? none : DecodePath(files.ini), files.log.empty() ? none : DecodePath(files.log),
              QString::fromStdString(program.command), QString::fromStdString(program.name));
@@ -96,9 +100,8 @@ std::optional<int> HandleCommandLine(int argc, char *argv[], const ProgramIdenti
     }
     if (parser.isSet(version)) {
         const QString number = GetFileVersionString(exePath);
-        Print(stdout, QStringLiteral("%1 %2\n")
-                          .arg(QString::fromStdString(program.command),
-                               number.isEmpty() ? QStringLiteral("(unknown version)") : number));
+        Print(stdout, QStringLiteral("%1 %2\n").arg(QString::fromStdString(program.command),
+                                                    number.isEmpty() ? QStringLiteral("(unknown version)") : number));
         return 0;
     }
     return std::nullopt;

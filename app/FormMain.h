@@ -46,8 +46,8 @@ public:
     QLineEdit *edText = nullptr;
     QPushButton *btnCompressText = nullptr;
     QLineEdit *edTextCompressed = nullptr; // the listing that Compress writes
-    QLabel *lblBytes = nullptr; // the listing's byte count
-    QLineEdit *edHex = nullptr; // the listing that Uncompress reads
+    QLabel *lblBytes = nullptr;            // the listing's byte count
+    QLineEdit *edHex = nullptr;            // the listing that Uncompress reads
     QLineEdit *edUncompressed = nullptr;
     QPushButton *btnUncompress = nullptr;
     QLabel *Label1 = nullptr; // "Input text", beside edText

@@ -107,9 +107,12 @@ void ApplicationWindows::ConnectLogWindow(std::uint32_t capacity)
 
 void ApplicationWindows::ReportFileTrouble(const char *what, const FilePath &path, std::error_code error)
 {
-    const QString where = path.empty() ? QStringLiteral("(no path: neither the program's own path nor a home folder is known)") : DecodePath(path);
+    const QString where = path.empty()
+                              ? QStringLiteral("(no path: neither the program's own path nor a home folder is known)")
+                              : DecodePath(path);
     const QByteArray line = (QString::fromLatin1(what) + QLatin1Char(' ') + where + QStringLiteral(": ")
-                             + QString::fromLocal8Bit(error.message().c_str())).toUtf8();
+                             + QString::fromLocal8Bit(error.message().c_str()))
+                                .toUtf8();
     std::fprintf(stderr, "%s: %s\n", program.command.c_str(), line.constData());
     CLog::Instance()->Write("%s", line.constData());
 }

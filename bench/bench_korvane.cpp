@@ -242,8 +242,8 @@ void IniMemory(const std::string &tool, const std::string &name, const std::stri
     };
     const long program = peak("program"), floor = peak("floor");
     const double ratio = floor > 0 ? double(program) / double(floor) : 0;
-    std::printf("INI %s, read + one key: peak memory +%ld kB vs floor +%ld kB: %.2f (target <= 3) %s\n",
-                name.c_str(), program, floor, ratio, ratio <= 3 ? "" : "MISSED");
+    std::printf("INI %s, read + one key: peak memory +%ld kB vs floor +%ld kB: %.2f (target <= 3) %s\n", name.c_str(),
+                program, floor, ratio, ratio <= 3 ? "" : "MISSED");
 }
 
 // Keeps each benchmark's time per iteration for the ratios: the median of
@@ -327,25 +327,31 @@ int main(int argc, char *argv[])
         benchmark::RegisterBenchmark(name.c_str(), program);
         benchmark::RegisterBenchmark((name + Floor).c_str(), floor);
     };
-    for (const auto &[name, text] : {std::pair<std::string, std::string>{"abcdef", "abcdef"}, {"1000 chars", text1000}}) {
-        pair("Compress " + name, [text = text](benchmark::State &s) { Compress(s, text); },
-             [text = text](benchmark::State &s) { CompressFloor(s, text); });
-        pair("Uncompress " + name, [text = text](benchmark::State &s) { Uncompress(s, text); },
-             [text = text](benchmark::State &s) { UncompressFloor(s, text); });
+    for (const auto &[name, text] :
+         {std::pair<std::string, std::string>{"abcdef", "abcdef"}, {"1000 chars", text1000}}) {
+        pair(
+            "Compress " + name, [text = text](benchmark::State &s) { Compress(s, text); },
+            [text = text](benchmark::State &s) { CompressFloor(s, text); });
+        pair(
+            "Uncompress " + name, [text = text](benchmark::State &s) { Uncompress(s, text); },
+            [text = text](benchmark::State &s) { UncompressFloor(s, text); });
     }
     for (std::uint32_t length : {10u, 1000u, 100000u})
-        pair("Log sink, hidden, queue " + std::to_string(length), [length](benchmark::State &s) { Sink(s, length); },
-             [length](benchmark::State &s) { SinkFloor(s, length); });
+        pair(
+            "Log sink, hidden, queue " + std::to_string(length), [length](benchmark::State &s) { Sink(s, length); },
+            [length](benchmark::State &s) { SinkFloor(s, length); });
     for (int count : {1000, 10000})
-        pair("Tick moving " + std::to_string(count) + " lines", [count](benchmark::State &s) { Tick(s, count); },
-             [count](benchmark::State &s) { TickFloor(s, count); });
+        pair(
+            "Tick moving " + std::to_string(count) + " lines", [count](benchmark::State &s) { Tick(s, count); },
+            [count](benchmark::State &s) { TickFloor(s, count); });
     pair("CLog::Write to file", Write, WriteFloor);
     const std::string iniTool = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/ini_memory";
     for (const char *name : {"newlines.ini", "keys.ini"}) {
         const std::string path = IniFixture(name);
         IniMemory(iniTool, name, path);
-        pair(std::string("INI ") + name + " read + one key", [path](benchmark::State &s) { IniReadWrite(s, path); },
-             [path](benchmark::State &s) { IniReadWriteFloor(s, path); });
+        pair(
+            std::string("INI ") + name + " read + one key", [path](benchmark::State &s) { IniReadWrite(s, path); },
+            [path](benchmark::State &s) { IniReadWriteFloor(s, path); });
     }
 
     // Measured first, before other benchmarks have grown the heap.
@@ -356,7 +362,8 @@ int main(int argc, char *argv[])
 
     std::printf("\n%-40s %10s %8s\n", "program / floor", "ratio", "target");
     for (const auto &[name, seconds] : reporter.seconds) {
-        if (name.size() > std::strlen(Floor) && name.compare(name.size() - std::strlen(Floor), std::string::npos, Floor) == 0)
+        if (name.size() > std::strlen(Floor)
+            && name.compare(name.size() - std::strlen(Floor), std::string::npos, Floor) == 0)
             continue;
         const auto floor = reporter.seconds.find(name + Floor);
         if (floor == reporter.seconds.end() || floor->second <= 0)

@@ -25,8 +25,8 @@ bool CompressToListing(std::string_view text, std::string &listing, std::size_t 
     ZlibBuffer compressed;
     uLongf compressedLength = compressed.size();
     // zlib's own result codes are not told apart: only Z_OK is success.
-    if (compress(compressed.data(), &compressedLength,
-                 reinterpret_cast<const Bytef *>(text.data()), text.size()) != Z_OK)
+    if (compress(compressed.data(), &compressedLength, reinterpret_cast<const Bytef *>(text.data()), text.size())
+        != Z_OK)
         return false;
     listing = HexListing(compressed.data(), compressedLength);
     length = compressedLength;

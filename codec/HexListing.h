@@ -33,8 +33,8 @@ std::size_t DecodeHexListing(std::string_view listing, ZlibBuffer &decoded);
 
 enum class UncompressResult {
     Ok,
-    Uneven,  // odd number of hex digits: nothing was inflated
-    Failed,  // uncompress() did not answer Z_OK
+    Uneven, // odd number of hex digits: nothing was inflated
+    Failed, // uncompress() did not answer Z_OK
 };
 
 // Reads the hex digits of listing (every other character is skipped), pairs

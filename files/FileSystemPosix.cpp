@@ -198,8 +198,8 @@ std::error_code OpenAt(const Place &place, int flags, Descriptor &file, mode_t m
     // a FIFO can do something of its own.
     if (const std::error_code error = (flags & O_CREAT) ? std::error_code() : LookAt(place, status))
         return error;
-    file.Reset(openat(place.folder.Get(), place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                      mode));
+    file.Reset(
+        openat(place.folder.Get(), place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode));
     if (!file || fstat(file.Get(), &status) != 0)
         return LastError();
     std::error_code error;
@@ -327,8 +327,8 @@ void RemoveLeftovers(const Place &place)
     while (const dirent *entry = readdir(dir)) {
         struct stat status;
         if (IsTemporaryName(entry->d_name, place.name)
-            && fstatat(place.folder.Get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(status.st_mode) && status.st_uid == geteuid())
+            && fstatat(place.folder.Get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
+            && status.st_uid == geteuid())
             unlinkat(place.folder.Get(), entry->d_name, 0);
     }
     closedir(dir);
@@ -369,8 +369,8 @@ bool CopyExtendedAttributes(const std::string &from, int to)
 // extended attributes are kept; where they cannot be, the content is written
 // in place instead. (QSaveFile does not fit: its commit after a failed
 // flush empties the file on a full disk.)
-std::error_code ReplaceFile(const Place &place, const std::string &content, const struct stat *old,
-                            std::size_t limit, bool unnamed = true)
+std::error_code ReplaceFile(const Place &place, const std::string &content, const struct stat *old, std::size_t limit,
+                            bool unnamed = true)
 {
     RemoveLeftovers(place);
     const int folder = place.folder.Get();

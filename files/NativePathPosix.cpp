@@ -72,8 +72,8 @@ FilePath EncodePath(const QString &path)
     bytes.reserve(std::size_t(path.size()));
     for (qsizetype i = 0; i < path.size(); ++i) {
         const char16_t unit = path[i].unicode();
-        const bool pairs = QChar::isHighSurrogate(unit) && i + 1 < path.size()
-                           && QChar::isLowSurrogate(path[i + 1].unicode());
+        const bool pairs =
+            QChar::isHighSurrogate(unit) && i + 1 < path.size() && QChar::isLowSurrogate(path[i + 1].unicode());
         if (!pairs && unit >= EscapeBase + 0x80 && unit <= EscapeBase + 0xFF) {
             bytes += char(unit - EscapeBase);
             continue;

@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (removed == 1) {
         // The changed line is the key's own, or the old last line that gained a line end.
         const std::string &old = before[head];
-        const bool gainedLineEnd = head + 1 == before.size() && old.back() != '\n'
-                                   && after[head].compare(0, old.size(), old) == 0;
+        const bool gainedLineEnd =
+            head + 1 == before.size() && old.back() != '\n' && after[head].compare(0, old.size(), old) == 0;
         if (!gainedLineEnd && WithoutLineEnd(after[head]) != key + "=" + value)
             __builtin_trap();
     }

@@ -11,10 +11,10 @@
 
 namespace {
 
-std::size_t Format(char (&buffer)[LogLineBufferSize], std::chrono::system_clock::time_point when,
-                   const char *format, ...) __attribute__((format(printf, 3, 4)));
-std::size_t Format(char (&buffer)[LogLineBufferSize], std::chrono::system_clock::time_point when,
-                   const char *format, ...)
+std::size_t Format(char (&buffer)[LogLineBufferSize], std::chrono::system_clock::time_point when, const char *format,
+                   ...) __attribute__((format(printf, 3, 4)));
+std::size_t Format(char (&buffer)[LogLineBufferSize], std::chrono::system_clock::time_point when, const char *format,
+                   ...)
 {
     va_list args;
     va_start(args, format);
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     millis %= std::int64_t(9) * 1000 * 1000 * 1000 * 1000;
     const std::string message(reinterpret_cast<const char *>(data), size);
     char buffer[LogLineBufferSize];
-    const std::size_t length = Format(buffer, std::chrono::system_clock::time_point(std::chrono::milliseconds(millis)),
-                                      "%s", message.c_str());
+    const std::size_t length =
+        Format(buffer, std::chrono::system_clock::time_point(std::chrono::milliseconds(millis)), "%s", message.c_str());
     if (length >= LogLineBufferSize || buffer[length] != '\0' || buffer[length - 1] != '\n')
         __builtin_trap();
     return 0;

@@ -68,5 +68,5 @@ private:
     void AppendToFile(const char *line, std::size_t length);
 
     std::mutex fileMutex; // guards fileName and the appends
-    FilePath fileName; // the log file, empty for none
+    FilePath fileName;    // the log file, empty for none
 };

@@ -88,9 +88,8 @@ void TfrmLog::ConnectHandlers()
     connect(tmrUpdate, &QTimer::timeout, this, Handler(this, &TfrmLog::tmrUpdateTimer));
     connect(btnClear, &QPushButton::clicked, this, Handler(this, &TfrmLog::btnClearClick));
     connect(miCopy, &QAction::triggered, this, Handler(this, &TfrmLog::miCopyClick));
-    connect(redMain, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        pmenuRichEdit->popup(redMain->viewport()->mapToGlobal(at));
-    });
+    connect(redMain, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { pmenuRichEdit->popup(redMain->viewport()->mapToGlobal(at)); });
 }
 
 void TfrmLog::OnLogMessage(const char *line)
@@ -142,10 +141,10 @@ void TfrmLog::tmrUpdateTimer()
         QTextCharFormat format;
         // System colours leave the text in the view's own colour.
         if (entry->color >> 24 == 0)
-            format.setForeground(QColor(int(entry->color & 0xFF), int(entry->color >> 8 & 0xFF),
-                                        int(entry->color >> 16 & 0xFF)));
-        format.setFontFamilies({QStringLiteral("Courier New"),
-                                QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+            format.setForeground(
+                QColor(int(entry->color & 0xFF), int(entry->color >> 8 & 0xFF), int(entry->color >> 16 & 0xFF)));
+        format.setFontFamilies(
+            {QStringLiteral("Courier New"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
         std::string run;
         const TColor color = entry->color;
         for (; entry != entries.cend() && entry->color == color; ++entry)

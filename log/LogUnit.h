@@ -51,7 +51,7 @@ public:
     std::atomic<std::uint32_t> maxUiLogLines{1000};
 
     QPlainTextEdit *redMain = nullptr; // the view of the lines
-    QWidget *pnlBottom = nullptr; // holds Clear and Auto Scroll
+    QWidget *pnlBottom = nullptr;      // holds Clear and Auto Scroll
     QPushButton *btnClear = nullptr;
     QCheckBox *chbAutoScroll = nullptr;
     QTimer *tmrUpdate = nullptr;

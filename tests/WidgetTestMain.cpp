@@ -20,7 +20,8 @@ int main(int argc, char *argv[])
     const QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+    for (const char *name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
         setenv(name, QFile::encodeName(home.path()).constData(), 1);
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);

@@ -121,7 +121,8 @@ TEST(FileVersion, NotesAreWalkedWithTheirSegmentsPadding)
         buildId += std::string("GNU\0", 4) + std::string(align == 8 ? 4 : 0, '\0');
         buildId += std::string(20, '\x5A') + std::string(align == 8 ? 4 : 0, '\0');
         const std::string notes = buildId + NoteBytes(VersionNote(0x00020003, 0x00040005));
-        EXPECT_EQ(VersionOf(Elf<Elf64_Ehdr, Elf64_Phdr>(notes, ELFCLASS64, align)), "2.3.4.5") << "aligned to " << align;
+        EXPECT_EQ(VersionOf(Elf<Elf64_Ehdr, Elf64_Phdr>(notes, ELFCLASS64, align)), "2.3.4.5")
+            << "aligned to " << align;
     }
 }
 
@@ -138,17 +139,17 @@ TEST(FileVersion, DamagedFilesGiveNothing)
     };
     const std::size_t note = sizeof(Elf64_Ehdr) + 2 * sizeof(Elf64_Phdr);
     const std::size_t notePhdr = sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr);
-    EXPECT_EQ(damaged(0, 'X'), "<none>");                                                   // magic
-    EXPECT_EQ(damaged(EI_DATA, char(ELFDATA2MSB)), "<none>");                               // byte order
-    EXPECT_EQ(damaged(EI_CLASS, char(7)), "<none>");                                        // class
-    EXPECT_EQ(damaged(offsetof(Elf64_Ehdr, e_phoff), std::uint64_t(-8)), "<none>");         // wraps
+    EXPECT_EQ(damaged(0, 'X'), "<none>");                                           // magic
+    EXPECT_EQ(damaged(EI_DATA, char(ELFDATA2MSB)), "<none>");                       // byte order
+    EXPECT_EQ(damaged(EI_CLASS, char(7)), "<none>");                                // class
+    EXPECT_EQ(damaged(offsetof(Elf64_Ehdr, e_phoff), std::uint64_t(-8)), "<none>"); // wraps
     EXPECT_EQ(damaged(offsetof(Elf64_Ehdr, e_phnum), std::uint16_t(0xFFFF)), "<none>");
     EXPECT_EQ(damaged(offsetof(Elf64_Ehdr, e_phentsize), std::uint16_t(12)), "<none>");
     EXPECT_EQ(damaged(notePhdr + offsetof(Elf64_Phdr, p_offset), std::uint64_t(-1)), "<none>");
     EXPECT_EQ(damaged(notePhdr + offsetof(Elf64_Phdr, p_filesz), std::uint64_t(1) << 40), "<none>");
-    EXPECT_EQ(damaged(note, std::uint32_t(0xFFFFFFFF)), "<none>");                          // name size
-    EXPECT_EQ(damaged(note + 4, std::uint32_t(0xFFFFFFFD)), "<none>");                      // descriptor size
-    EXPECT_EQ(damaged(note + 4, std::uint32_t(4)), "<none>");                               // too short
+    EXPECT_EQ(damaged(note, std::uint32_t(0xFFFFFFFF)), "<none>");     // name size
+    EXPECT_EQ(damaged(note + 4, std::uint32_t(0xFFFFFFFD)), "<none>"); // descriptor size
+    EXPECT_EQ(damaged(note + 4, std::uint32_t(4)), "<none>");          // too short
 }
 
 TEST(FileVersion, FromFiles)

@@ -123,12 +123,14 @@ int RunWithin(int seconds, Work work)
 template <class Work>
 bool FailsOnAFullDisk(rlim_t limit, Work work)
 {
-    return RunWithin(10, [&] {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit fileSize{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &fileSize);
-        return work() ? 1 : 0;
-    }) == 1;
+    return RunWithin(10,
+                     [&] {
+                         signal(SIGXFSZ, SIG_IGN);
+                         const rlimit fileSize{limit, limit};
+                         setrlimit(RLIMIT_FSIZE, &fileSize);
+                         return work() ? 1 : 0;
+                     })
+           == 1;
 }
 
 // Runs work as an ordinary user, for what root may always do: here when the
@@ -207,17 +209,19 @@ TEST_P(OddFileInThePlace, IsNeitherReadNorWrittenNorWaitedFor)
 
     // Within the time limit, each refuses the thing and leaves it as it is,
     // and holds no descriptor afterwards.
-    EXPECT_EQ(RunWithin(5, [this] {
-        const std::size_t descriptors = OpenDescriptors();
-        std::string content;
-        if (!ReadRegularFile(path, Limit, content) || !content.empty())
-            return 2;
-        if (!SaveFile(path, settingsText, Limit))
-            return 3;
-        if (!AppendLine(path, "line\n", 5) || !OpenForAppending(path))
-            return 4;
-        return OpenDescriptors() == descriptors ? 0 : 5;
-    }), 0);
+    EXPECT_EQ(RunWithin(5,
+                        [this] {
+                            const std::size_t descriptors = OpenDescriptors();
+                            std::string content;
+                            if (!ReadRegularFile(path, Limit, content) || !content.empty())
+                                return 2;
+                            if (!SaveFile(path, settingsText, Limit))
+                                return 3;
+                            if (!AppendLine(path, "line\n", 5) || !OpenForAppending(path))
+                                return 4;
+                            return OpenDescriptors() == descriptors ? 0 : 5;
+                        }),
+              0);
     EXPECT_EQ(Describe(path), before);
     EXPECT_EQ(folder.Entries(), entries);
 }
@@ -265,8 +269,12 @@ bool MakeLinkLoop(const std::string &path, const std::string &folder)
 }
 
 const OddFile oddFiles[] = {
-    {"Fifo", MakeFifo}, {"Socket", MakeSocket}, {"LinkToDevice", MakeLinkToDevice},
-    {"Folder", MakeFolder}, {"DanglingLink", MakeDanglingLink}, {"LinkLoop", MakeLinkLoop},
+    {"Fifo", MakeFifo},
+    {"Socket", MakeSocket},
+    {"LinkToDevice", MakeLinkToDevice},
+    {"Folder", MakeFolder},
+    {"DanglingLink", MakeDanglingLink},
+    {"LinkLoop", MakeLinkLoop},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddFileInThePlace, testing::ValuesIn(oddFiles),
@@ -292,9 +300,9 @@ TEST(RegularFile, ReadGivesTheBytesAndSaysWhatItMet)
 struct FullDisk
 {
     const char *name;
-    std::size_t notes;                // bytes of notes that the file holds besides
-    bool hardLinked;                  // saved in place
-    rlim_t (*room)(std::size_t old);  // bytes of any file, for an old file of this size
+    std::size_t notes;               // bytes of notes that the file holds besides
+    bool hardLinked;                 // saved in place
+    rlim_t (*room)(std::size_t old); // bytes of any file, for an old file of this size
 };
 
 class FullDiskDuringASave : public testing::TestWithParam<FullDisk>
@@ -320,12 +328,14 @@ TEST_P(FullDiskDuringASave, LeavesTheOldFileByteForByte)
     EXPECT_EQ(folder.Entries(), entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FullDiskDuringASave, testing::Values(
-    FullDisk{"NoRoomAtAll", 100, false, [](std::size_t) { return rlim_t(0); }},
-    FullDisk{"RoomForAFewBytes", 100, false, [](std::size_t) { return rlim_t(20); }},
-    FullDisk{"OneByteShortOfTheOldSize", 100, false, [](std::size_t old) { return rlim_t(old - 1); }},
-    FullDisk{"HalfWayThroughALargeFile", 200000, false, [](std::size_t old) { return rlim_t(old / 2); }},
-    FullDisk{"InPlaceLongerThanBefore", 5000, true, [](std::size_t old) { return rlim_t(old); }}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullDiskDuringASave,
+    testing::Values(FullDisk{"NoRoomAtAll", 100, false, [](std::size_t) { return rlim_t(0); }},
+                    FullDisk{"RoomForAFewBytes", 100, false, [](std::size_t) { return rlim_t(20); }},
+                    FullDisk{"OneByteShortOfTheOldSize", 100, false, [](std::size_t old) { return rlim_t(old - 1); }},
+                    FullDisk{"HalfWayThroughALargeFile", 200000, false,
+                             [](std::size_t old) { return rlim_t(old / 2); }},
+                    FullDisk{"InPlaceLongerThanBefore", 5000, true, [](std::size_t old) { return rlim_t(old); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct Identity
@@ -372,10 +382,11 @@ TEST_P(SavedIdentity, OwnerGroupModeAndLinksStay)
     EXPECT_EQ(folder.Entries().size(), GetParam().hardLinked ? 2u : 1u) << "a temporary file was left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SavedIdentity, testing::Values(
-    Identity{"PlainFile", false, false}, Identity{"HardLinked", true, false},
-    Identity{"OfAnotherGroup", false, true}, Identity{"HardLinkedAndOfAnotherGroup", true, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, SavedIdentity,
+                         testing::Values(Identity{"PlainFile", false, false}, Identity{"HardLinked", true, false},
+                                         Identity{"OfAnotherGroup", false, true},
+                                         Identity{"HardLinkedAndOfAnotherGroup", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SaveFile, ANewFileTakesTheUmaskAndALinkIsFollowed)
 {
@@ -419,21 +430,24 @@ TEST(ReadOnlyFolder, NothingIsSavedOrCreatedThereAndTheSaveSaysSo)
 {
     Folder folder;
     const std::string path = folder / "korvane.ini";
-    EXPECT_EQ(AsOrdinaryUser(folder, [&] {
-        Put(path, settingsText);
-        if (chmod(folder.path.c_str(), 0555) != 0)
-            return 1;
-        if (SaveFile(path, "new\n", Limit) != std::errc::permission_denied)
-            return 2;
-        if (AppendLine(folder / "korvane.log", "line\n", 5) != std::errc::permission_denied)
-            return 3;
-        if (chmod(folder.path.c_str(), 0755) != 0)
-            return 4;
-        // Writable by the group but not by its owner: the owner's save is refused.
-        if (chmod(path.c_str(), 0464) != 0 || SaveFile(path, "new\n", Limit) != std::errc::permission_denied)
-            return 5;
-        return 0;
-    }), 0);
+    EXPECT_EQ(AsOrdinaryUser(folder,
+                             [&] {
+                                 Put(path, settingsText);
+                                 if (chmod(folder.path.c_str(), 0555) != 0)
+                                     return 1;
+                                 if (SaveFile(path, "new\n", Limit) != std::errc::permission_denied)
+                                     return 2;
+                                 if (AppendLine(folder / "korvane.log", "line\n", 5) != std::errc::permission_denied)
+                                     return 3;
+                                 if (chmod(folder.path.c_str(), 0755) != 0)
+                                     return 4;
+                                 // Writable by the group but not by its owner: the owner's save is refused.
+                                 if (chmod(path.c_str(), 0464) != 0
+                                     || SaveFile(path, "new\n", Limit) != std::errc::permission_denied)
+                                     return 5;
+                                 return 0;
+                             }),
+              0);
     EXPECT_EQ(Slurp(path), settingsText);
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"korvane.ini"});
 }
@@ -547,25 +561,30 @@ TEST_P(AnotherUsersThing, IsNeitherReadNorWrittenNorFollowed)
 }
 
 const OtherUsers otherUsers[] = {
-    {"FileOfAnotherUser", [](const Folder &, const std::string &path, const std::string &) {
+    {"FileOfAnotherUser",
+     [](const Folder &, const std::string &path, const std::string &) {
          Put(path, settingsText);
          ASSERT_EQ(chown(path.c_str(), Nobody, Nobody), 0);
      }},
-    {"FolderOfAnotherUser", [](const Folder &folder, const std::string &, const std::string &) {
+    {"FolderOfAnotherUser",
+     [](const Folder &folder, const std::string &, const std::string &) {
          ASSERT_EQ(chown((folder / "place").c_str(), Nobody, Nobody), 0);
      }},
-    {"LinkOfAnotherUser", [](const Folder &, const std::string &path, const std::string &target) {
+    {"LinkOfAnotherUser",
+     [](const Folder &, const std::string &path, const std::string &target) {
          ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
          ASSERT_EQ(lchown(path.c_str(), Nobody, Nobody), 0);
      }},
-    {"LinkOfAnotherUserOnTheWay", [](const Folder &folder, const std::string &, const std::string &) {
+    {"LinkOfAnotherUserOnTheWay",
+     [](const Folder &folder, const std::string &, const std::string &) {
          // place/ becomes another user's link to a folder of the test's own.
          ASSERT_EQ(rmdir((folder / "place").c_str()), 0);
          ASSERT_EQ(mkdir((folder / "elsewhere").c_str(), 0755), 0);
          ASSERT_EQ(symlink((folder / "elsewhere").c_str(), (folder / "place").c_str()), 0);
          ASSERT_EQ(lchown((folder / "place").c_str(), Nobody, Nobody), 0);
      }},
-    {"OwnLinkIntoAnotherUsersFolder", [](const Folder &folder, const std::string &path, const std::string &) {
+    {"OwnLinkIntoAnotherUsersFolder",
+     [](const Folder &folder, const std::string &path, const std::string &) {
          // A file of the test's own, but in a folder where the other user
          // may swap it for anything.
          ASSERT_EQ(mkdir((folder / "nobody").c_str(), 0777), 0);
@@ -650,8 +669,8 @@ TEST(SaveFile, ExtendedAttributesStay)
         std::uint16_t tag, permissions;
         std::uint32_t id;
     };
-    const Entry entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 4, Nobody}, {0x04, 4, 0xFFFFFFFF},
-                             {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+    const Entry entries[] = {
+        {0x01, 6, 0xFFFFFFFF}, {0x02, 4, Nobody}, {0x04, 4, 0xFFFFFFFF}, {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
     std::string acl(reinterpret_cast<const char *>(&version), sizeof version);
     acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
     const bool withAcl = setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
@@ -747,7 +766,8 @@ TEST_F(FileLocationsTest, PortableBesideTheExecutableInstalledInTheUsersPlaces)
 
     // A relative XDG_STATE_HOME is ignored, as XDG asks.
     setenv("XDG_STATE_HOME", "relative/state", 1);
-    EXPECT_EQ(ChooseFileLocations(home / "bin/korvane", TestProgram).log, home / "home/.local/state/korvane/korvane.log");
+    EXPECT_EQ(ChooseFileLocations(home / "bin/korvane", TestProgram).log,
+              home / "home/.local/state/korvane/korvane.log");
 
     // No path at all: no files anywhere, never in the current directory.
     EXPECT_TRUE(ChooseFileLocations("", TestProgram).ini.empty());
@@ -756,20 +776,23 @@ TEST_F(FileLocationsTest, PortableBesideTheExecutableInstalledInTheUsersPlaces)
 
 TEST_F(FileLocationsTest, AnIniFileBesideAReadOnlyCopyMakesItPortable)
 {
-    EXPECT_EQ(AsOrdinaryUser(home, [this] {
-        if (mkdir((home / "bin").c_str(), 0755) != 0 || mkdir((home / "other").c_str(), 0755) != 0)
-            return 1;
-        Put(home / "bin/korvane.ini", settingsText);
-        if (chmod((home / "bin").c_str(), 0555) != 0 || chmod((home / "other").c_str(), 0555) != 0)
-            return 2;
-        const FileLocations beside = ChooseFileLocations(home / "bin/korvane", TestProgram);
-        if (beside.perUser || beside.ini != home / "bin/korvane.ini")
-            return 3;
-        // Without one there, the same folder gives the user's places.
-        if (!ChooseFileLocations(home / "other/korvane", TestProgram).perUser)
-            return 4;
-        return chmod((home / "bin").c_str(), 0755) == 0 ? 0 : 5;
-    }), 0);
+    EXPECT_EQ(
+        AsOrdinaryUser(home,
+                       [this] {
+                           if (mkdir((home / "bin").c_str(), 0755) != 0 || mkdir((home / "other").c_str(), 0755) != 0)
+                               return 1;
+                           Put(home / "bin/korvane.ini", settingsText);
+                           if (chmod((home / "bin").c_str(), 0555) != 0 || chmod((home / "other").c_str(), 0555) != 0)
+                               return 2;
+                           const FileLocations beside = ChooseFileLocations(home / "bin/korvane", TestProgram);
+                           if (beside.perUser || beside.ini != home / "bin/korvane.ini")
+                               return 3;
+                           // Without one there, the same folder gives the user's places.
+                           if (!ChooseFileLocations(home / "other/korvane", TestProgram).perUser)
+                               return 4;
+                           return chmod((home / "bin").c_str(), 0755) == 0 ? 0 : 5;
+                       }),
+        0);
 }
 
 TEST_F(FileLocationsTest, AnInstalledLayoutKeepsTheFilesInTheUsersPlacesForEveryUser)

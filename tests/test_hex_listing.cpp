@@ -141,7 +141,8 @@ const std::vector<UncompressCase> uncompressCases = {
     {"Exactly1024BytesShownWhole", Listing(Compressed(exact1024)), UncompressResult::Ok, exact1024},
     {"MoreThan1024BytesFails", Listing(Compressed(std::string(1025, 'x'))), UncompressResult::Failed, ""},
     {"TrailingBytesIgnored", Listing(hello) + "DE AD BE EF", UncompressResult::Ok, "Hello, bench"},
-    {"DigitsPast2048StillCountButAreNotStored", Listing(hello) + std::string(3000, 'a'), UncompressResult::Ok, "Hello, bench"},
+    {"DigitsPast2048StillCountButAreNotStored", Listing(hello) + std::string(3000, 'a'), UncompressResult::Ok,
+     "Hello, bench"},
     {"OddCountPast2048IsUneven", Listing(hello) + std::string(3001, 'a'), UncompressResult::Uneven, ""},
     {"TruncatedStream", Listing(hello.substr(0, hello.size() - 3)), UncompressResult::Failed, ""},
     {"DamagedCheckValue", Listing(Damaged(hello, hello.size() - 1)), UncompressResult::Failed, ""},
@@ -150,7 +151,8 @@ const std::vector<UncompressCase> uncompressCases = {
     {"OddDigitCount", "78 9", UncompressResult::Uneven, ""},
     {"Empty", "", UncompressResult::Failed, ""},
     {"NoDigitsAtAll", "xyz, ;", UncompressResult::Failed, ""},
-    {"StreamThatSpinsOtherInflaters", "08 1D 05 07 00 F8 FF 08 1D 04 07 00 F8 FF 00 00 00 00", UncompressResult::Failed, ""},
+    {"StreamThatSpinsOtherInflaters", "08 1D 05 07 00 F8 FF 08 1D 04 07 00 F8 FF 00 00 00 00", UncompressResult::Failed,
+     ""},
 };
 
 } // namespace

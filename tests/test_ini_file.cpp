@@ -21,22 +21,21 @@ TEST_P(ParseIniIntegerTest, Value)
     EXPECT_EQ(ParseIniInteger(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParseIniIntegerTest, testing::Values(
-    IntegerCase{"500", 500}, IntegerCase{"+500", 500}, IntegerCase{"00012", 12},
-    IntegerCase{"  42", 42}, IntegerCase{"-7", -7},
-    IntegerCase{"0x1F4", 500}, IntegerCase{"0X1f4", 500}, IntegerCase{"$1F4", 500},
-    IntegerCase{"x1F4", 500}, IntegerCase{"X1F4", 500}, IntegerCase{"-$1F4", -500},
-    IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"$00000000FFFFFFFF", -1},
-    IntegerCase{"-$80000000", INT32_MIN}, IntegerCase{"$100000000", std::nullopt},
-    IntegerCase{"2147483647", INT32_MAX}, IntegerCase{"2147483648", std::nullopt},
-    IntegerCase{"-2147483648", INT32_MIN}, IntegerCase{"-2147483649", std::nullopt},
-    IntegerCase{"99999999999999999999", std::nullopt},
-    IntegerCase{"500 apples", std::nullopt}, IntegerCase{"1e3", std::nullopt},
-    IntegerCase{"- 5", std::nullopt}, IntegerCase{"+-5", std::nullopt},
-    IntegerCase{"0x", std::nullopt}, IntegerCase{"$", std::nullopt},
-    IntegerCase{"%101", std::nullopt}, IntegerCase{"&H1F", std::nullopt},
-    IntegerCase{"", std::nullopt}, IntegerCase{"-", std::nullopt},
-    IntegerCase{"true", std::nullopt}, IntegerCase{"0x1G", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseIniIntegerTest,
+    testing::Values(IntegerCase{"500", 500}, IntegerCase{"+500", 500}, IntegerCase{"00012", 12},
+                    IntegerCase{"  42", 42}, IntegerCase{"-7", -7}, IntegerCase{"0x1F4", 500},
+                    IntegerCase{"0X1f4", 500}, IntegerCase{"$1F4", 500}, IntegerCase{"x1F4", 500},
+                    IntegerCase{"X1F4", 500}, IntegerCase{"-$1F4", -500}, IntegerCase{"$FFFFFFFF", -1},
+                    IntegerCase{"$00000000FFFFFFFF", -1}, IntegerCase{"-$80000000", INT32_MIN},
+                    IntegerCase{"$100000000", std::nullopt}, IntegerCase{"2147483647", INT32_MAX},
+                    IntegerCase{"2147483648", std::nullopt}, IntegerCase{"-2147483648", INT32_MIN},
+                    IntegerCase{"-2147483649", std::nullopt}, IntegerCase{"99999999999999999999", std::nullopt},
+                    IntegerCase{"500 apples", std::nullopt}, IntegerCase{"1e3", std::nullopt},
+                    IntegerCase{"- 5", std::nullopt}, IntegerCase{"+-5", std::nullopt}, IntegerCase{"0x", std::nullopt},
+                    IntegerCase{"$", std::nullopt}, IntegerCase{"%101", std::nullopt},
+                    IntegerCase{"&H1F", std::nullopt}, IntegerCase{"", std::nullopt}, IntegerCase{"-", std::nullopt},
+                    IntegerCase{"true", std::nullopt}, IntegerCase{"0x1G", std::nullopt}));
 
 TEST(IniFileRead, BooleansAreIntegers)
 {
@@ -52,20 +51,19 @@ TEST(IniFileRead, BooleansAreIntegers)
 
 TEST(IniFileRead, NamesValuesAndSections)
 {
-    const IniFile ini(
-        "top=outside\n"
-        "[ FrmMain ]\n"
-        "; AppWidth=1\n"
-        "no key here\n"
-        "  appwidth \t=  400  \n"
-        "AppWidth=500\n"
-        "Quoted=\"  a b  \"\n"
-        "Single='x'\n"
-        "Mixed=\"x'\n"
-        "[Other]\n"
-        "AppHeight=1\n"
-        "[frmmain]\n"
-        "AppHeight=2\n");
+    const IniFile ini("top=outside\n"
+                      "[ FrmMain ]\n"
+                      "; AppWidth=1\n"
+                      "no key here\n"
+                      "  appwidth \t=  400  \n"
+                      "AppWidth=500\n"
+                      "Quoted=\"  a b  \"\n"
+                      "Single='x'\n"
+                      "Mixed=\"x'\n"
+                      "[Other]\n"
+                      "AppHeight=1\n"
+                      "[frmmain]\n"
+                      "AppHeight=2\n");
     EXPECT_EQ(ini.ReadString("frmMain", "AppWidth"), "400");
     EXPECT_EQ(ini.ReadString("FRMMAIN", "Quoted"), "  a b  ");
     EXPECT_EQ(ini.ReadString("frmMain", "Single"), "x");
@@ -114,25 +112,26 @@ TEST_P(IniFileWrite, ChangesOnlyItsLine)
     EXPECT_EQ(ini.ReadString(c.section, c.key), c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IniFileWrite, testing::Values(
-    WriteCase{"NewFile", "", "frmMain", "AppWidth", "350", "[frmMain]\nAppWidth=350\n"},
-    WriteCase{"ReplaceInPlace", "; mine\n[frmMain]\nA=1\n  appwidth = 9 \nB=2\n", "frmMain", "AppWidth", "350",
-              "; mine\n[frmMain]\nA=1\nAppWidth=350\nB=2\n"},
-    WriteCase{"AddBeforeNextSection", "[frmMain]\nA=1\n\n[Logging]\nLogToFile=1\n", "frmMain", "AppWidth", "350",
-              "[frmMain]\nA=1\nAppWidth=350\n\n[Logging]\nLogToFile=1\n"},
-    WriteCase{"AddToSectionWithoutKeys", "[frmMain]\n; none yet\n[x]\n", "frmMain", "K", "v",
-              "[frmMain]\nK=v\n; none yet\n[x]\n"},
-    WriteCase{"NewSectionAtEnd", "[frmMain]\nA=1\n", "Logging", "LogToFile", "0",
-              "[frmMain]\nA=1\n[Logging]\nLogToFile=0\n"},
-    WriteCase{"LastLineWithoutLineEnd", "[frmMain]\nA=1", "frmMain", "B", "2", "[frmMain]\nA=1\nB=2\n"},
-    WriteCase{"CrLfFileStaysCrLf", "[frmMain]\r\nA=1\r\n", "Logging", "K", "v",
-              "[frmMain]\r\nA=1\r\n[Logging]\r\nK=v\r\n"},
-    WriteCase{"ReplaceKeepsCrLf", "[s]\r\nk=1\r\nz=2\n", "s", "k", "3", "[s]\r\nk=3\r\nz=2\n"},
-    WriteCase{"OnlyFirstSectionOfAName", "[s]\na=1\n[t]\n[S]\nk=old\n", "s", "k", "new",
-              "[s]\na=1\nk=new\n[t]\n[S]\nk=old\n"},
-    WriteCase{"ByteOrderMarkKeptBeforeTheFirstSection", "\xEF\xBB\xBF[frmMain]\r\nA=1\r\n", "frmMain", "B", "2",
-              "\xEF\xBB\xBF[frmMain]\r\nA=1\r\nB=2\r\n"},
-    WriteCase{"ByteOrderMarkAloneStaysFirst", "\xEF\xBB\xBF", "frmMain", "A", "1", "\xEF\xBB\xBF[frmMain]\nA=1\n"},
-    WriteCase{"BinaryBytesKept", "\x01\xFF\0junk\n[s]\nk=1\n"s, "s", "k", "2",
-              "\x01\xFF\0junk\n[s]\nk=2\n"s}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileWrite,
+    testing::Values(
+        WriteCase{"NewFile", "", "frmMain", "AppWidth", "350", "[frmMain]\nAppWidth=350\n"},
+        WriteCase{"ReplaceInPlace", "; mine\n[frmMain]\nA=1\n  appwidth = 9 \nB=2\n", "frmMain", "AppWidth", "350",
+                  "; mine\n[frmMain]\nA=1\nAppWidth=350\nB=2\n"},
+        WriteCase{"AddBeforeNextSection", "[frmMain]\nA=1\n\n[Logging]\nLogToFile=1\n", "frmMain", "AppWidth", "350",
+                  "[frmMain]\nA=1\nAppWidth=350\n\n[Logging]\nLogToFile=1\n"},
+        WriteCase{"AddToSectionWithoutKeys", "[frmMain]\n; none yet\n[x]\n", "frmMain", "K", "v",
+                  "[frmMain]\nK=v\n; none yet\n[x]\n"},
+        WriteCase{"NewSectionAtEnd", "[frmMain]\nA=1\n", "Logging", "LogToFile", "0",
+                  "[frmMain]\nA=1\n[Logging]\nLogToFile=0\n"},
+        WriteCase{"LastLineWithoutLineEnd", "[frmMain]\nA=1", "frmMain", "B", "2", "[frmMain]\nA=1\nB=2\n"},
+        WriteCase{"CrLfFileStaysCrLf", "[frmMain]\r\nA=1\r\n", "Logging", "K", "v",
+                  "[frmMain]\r\nA=1\r\n[Logging]\r\nK=v\r\n"},
+        WriteCase{"ReplaceKeepsCrLf", "[s]\r\nk=1\r\nz=2\n", "s", "k", "3", "[s]\r\nk=3\r\nz=2\n"},
+        WriteCase{"OnlyFirstSectionOfAName", "[s]\na=1\n[t]\n[S]\nk=old\n", "s", "k", "new",
+                  "[s]\na=1\nk=new\n[t]\n[S]\nk=old\n"},
+        WriteCase{"ByteOrderMarkKeptBeforeTheFirstSection", "\xEF\xBB\xBF[frmMain]\r\nA=1\r\n", "frmMain", "B", "2",
+                  "\xEF\xBB\xBF[frmMain]\r\nA=1\r\nB=2\r\n"},
+        WriteCase{"ByteOrderMarkAloneStaysFirst", "\xEF\xBB\xBF", "frmMain", "A", "1", "\xEF\xBB\xBF[frmMain]\nA=1\n"},
+        WriteCase{"BinaryBytesKept", "\x01\xFF\0junk\n[s]\nk=1\n"s, "s", "k", "2", "\x01\xFF\0junk\n[s]\nk=2\n"s}),
     [](const testing::TestParamInfo<WriteCase> &info) { return info.param.name; });

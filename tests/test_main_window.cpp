@@ -222,8 +222,8 @@ TEST_F(MainWindow, ResizedWindowSpringsBackToItsSizeAndPlace)
     window->resize(window->size() + QSize(20, 15));
     window->move(designed.topLeft() - QPoint(20, 15));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == designed; }, 1000))
-        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
-        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " " << window->frameGeometry().width()
+        << "x" << window->frameGeometry().height();
 }
 
 TEST_F(MainWindow, FirstRunOpensAt30And30AndSavesTheEightKeysAtClose)
@@ -276,11 +276,13 @@ TEST(MainWindowFiles, AnInstalledCopyMakesItsFoldersAtClose)
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("prefix/bin")));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("prefix/share/applications")));
-    WriteAll(dir.filePath(QString::fromStdString("prefix/share/applications/" + ThisProgram.appId + ".desktop")), "[Desktop Entry]\n");
+    WriteAll(dir.filePath(QString::fromStdString("prefix/share/applications/" + ThisProgram.appId + ".desktop")),
+             "[Desktop Entry]\n");
     const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
     {
-        ApplicationWindows windows(ThisProgram, QFile::encodeName(dir.filePath(QStringLiteral("prefix/bin/korvane"))).toStdString(),
+        ApplicationWindows windows(ThisProgram,
+                                   QFile::encodeName(dir.filePath(QStringLiteral("prefix/bin/korvane"))).toStdString(),
                                    TestBuildTimestamp);
         windows.Create();
         frmMain->show();
@@ -302,9 +304,8 @@ TEST_F(MainWindow, MaximisedCloseKeepsThePlacementAsRead)
     EXPECT_TRUE(window->isMaximized());
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(ReadAll(IniPath(dir)),
-              "; kept\n[frmMain]\nAppWidth=250\nAppPositionX=0\nMaximized=1\nAlwaysOnTop=1\n"
-              "AppHeight=300\nAppPositionY=30\n[Logging]\nLogToFile=0\nMaxUiLogLines=1000\n");
+    EXPECT_EQ(ReadAll(IniPath(dir)), "; kept\n[frmMain]\nAppWidth=250\nAppPositionX=0\nMaximized=1\nAlwaysOnTop=1\n"
+                                     "AppHeight=300\nAppPositionY=30\n[Logging]\nLogToFile=0\nMaxUiLogLines=1000\n");
 }
 
 TEST(MainWindowLog, LogFileFollowsLogToFile)
@@ -341,7 +342,8 @@ TEST_F(MainWindow, LogCommandShowsTheStartLineAndBringsTheWindowForward)
     EXPECT_FALSE(frmLog->isVisible());
     window->actShowLog->trigger();
     EXPECT_TRUE(frmLog->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([] { return frmLog->redMain->toPlainText().endsWith(" Application started\n"); }, 1000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return frmLog->redMain->toPlainText().endsWith(" Application started\n"); }, 1000));
     EXPECT_EQ(frmLog->redMain->toPlainText().size(), 24 + 20);
 
     window->activateWindow();
@@ -362,11 +364,13 @@ TEST(MainWindowLog, StartUpTroubleReachesTheLogWindow)
     frmMain->show();
     frmMain->actShowLog->trigger();
     const auto shown = [] { return frmLog->redMain->toPlainText(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown().contains(" Application started\n"); }, 2000)) << shown().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown().contains(" Application started\n"); }, 2000))
+        << shown().toStdString();
     const QStringList lines = shown().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << shown().toStdString();
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" the log cannot be written to ") + dir.filePath("korvane.log")
-                                  + ": Invalid argument")) << lines[0].toStdString();
+                                  + ": Invalid argument"))
+        << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(" Application started"));
 }
 
@@ -406,19 +410,20 @@ TEST_F(MainWindow, TextPastTheBoundIsCutOnlyWithAMessage)
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         c.edit->setFocus();
         const int expected = c.edit == window->edText ? 0 : flashTime;
-        EXPECT_TRUE(QTest::qWaitFor([expected] { return QGuiApplication::styleHints()->cursorFlashTime() == expected; }));
+        EXPECT_TRUE(
+            QTest::qWaitFor([expected] { return QGuiApplication::styleHints()->cursorFlashTime() == expected; }));
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, QStringLiteral("Only the first %1 characters were taken: the field holds no more.")
-                                     .arg(c.bound));
+        EXPECT_EQ(boxes[0].text,
+                  QStringLiteral("Only the first %1 characters were taken: the field holds no more.").arg(c.bound));
     }
     // A large paste within the bound goes in at the cursor, whole and silently.
     window->edHex->setText(QStringLiteral("xy"));
     window->edHex->setCursorPosition(1);
     QApplication::clipboard()->setText(QString(5000, QLatin1Char('z')));
     EXPECT_TRUE(CloseMessageBoxes([this] {
-        QTest::keyClick(window->edHex, Qt::Key_V, Qt::ControlModifier);
-        QTest::qWait(50);
-    }).empty());
+                    QTest::keyClick(window->edHex, Qt::Key_V, Qt::ControlModifier);
+                    QTest::qWait(50);
+                }).empty());
     EXPECT_EQ(window->edHex->text(), QLatin1Char('x') + QString(5000, QLatin1Char('z')) + QLatin1Char('y'));
     EXPECT_EQ(window->edHex->cursorPosition(), 5001);
 }

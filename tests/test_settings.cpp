@@ -55,8 +55,8 @@ TEST_F(SettingsFile, MissingFileGivesDefaults)
 
 TEST_F(SettingsFile, UnusableFilesGiveDefaults)
 {
-    for (const QByteArray &content : {QByteArray(), QByteArray("\0\xff\xfe[frmMain\x00]=\n\r\r", 14),
-                                      QByteArray(int(MaxIniFileSize) + 1, 'x')}) {
+    for (const QByteArray &content :
+         {QByteArray(), QByteArray("\0\xff\xfe[frmMain\x00]=\n\r\r", 14), QByteArray(int(MaxIniFileSize) + 1, 'x')}) {
         const Settings settings = ReadFrom(content);
         EXPECT_EQ(settings.AppPositionX, 30);
         EXPECT_EQ(settings.MaxUiLogLines, 1000u);
@@ -92,15 +92,17 @@ TEST_P(Placement, IsCorrectedOntoTheScreen)
     EXPECT_EQ(settings.AppHeight, c.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Placement, testing::Values(
-    PlacementCase{"NarrowWidthBecomes250", "AppWidth=100\nAppHeight=100\n", 30, 30, 250, 200},
-    PlacementCase{"BoundsStay", "AppWidth=250\nAppHeight=200\n", 30, 30, 250, 200},
-    PlacementCase{"WiderThanScreenEndsNegative", "AppWidth=1044\nAppHeight=788\n", -20, -20, 1044, 788},
-    PlacementCase{"TooWideBecomes250", "AppWidth=1045\nAppHeight=789\n", 30, 30, 250, 200},
-    PlacementCase{"NegativePositionBecomes0", "AppPositionX=-50\nAppPositionY=-1\n", 0, 0, 350, 300},
-    PlacementCase{"RightOfThePrimaryScreen", "AppPositionX=1500\nAppPositionY=700\n", 674, 468, 350, 300},
-    PlacementCase{"NearThe32BitLimit", "AppPositionX=2147483647\nAppPositionY=2147483600\n", 674, 468, 350, 300},
-    PlacementCase{"MostNegative", "AppPositionX=-2147483648\nAppWidth=-2147483648\n", 0, 30, 250, 300}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Placement,
+    testing::Values(
+        PlacementCase{"NarrowWidthBecomes250", "AppWidth=100\nAppHeight=100\n", 30, 30, 250, 200},
+        PlacementCase{"BoundsStay", "AppWidth=250\nAppHeight=200\n", 30, 30, 250, 200},
+        PlacementCase{"WiderThanScreenEndsNegative", "AppWidth=1044\nAppHeight=788\n", -20, -20, 1044, 788},
+        PlacementCase{"TooWideBecomes250", "AppWidth=1045\nAppHeight=789\n", 30, 30, 250, 200},
+        PlacementCase{"NegativePositionBecomes0", "AppPositionX=-50\nAppPositionY=-1\n", 0, 0, 350, 300},
+        PlacementCase{"RightOfThePrimaryScreen", "AppPositionX=1500\nAppPositionY=700\n", 674, 468, 350, 300},
+        PlacementCase{"NearThe32BitLimit", "AppPositionX=2147483647\nAppPositionY=2147483600\n", 674, 468, 350, 300},
+        PlacementCase{"MostNegative", "AppPositionX=-2147483648\nAppWidth=-2147483648\n", 0, 30, 250, 300}),
     [](const testing::TestParamInfo<PlacementCase> &info) { return info.param.name; });
 
 TEST_F(SettingsFile, OptionsAndTheirEncodings)
@@ -147,7 +149,8 @@ TEST_F(SettingsFile, FirstWriteHoldsTheEightKeysInOrder)
 
 TEST_F(SettingsFile, HandEditedFileKeepsEverythingElse)
 {
-    const QByteArray before = "; my settings\r\n[Other]\r\nx=1\r\n\r\n[FRMMAIN]\r\nAppWidth = 400 \r\nColour=blue\r\n\r\n";
+    const QByteArray before =
+        "; my settings\r\n[Other]\r\nx=1\r\n\r\n[FRMMAIN]\r\nAppWidth = 400 \r\nColour=blue\r\n\r\n";
     WriteAll(path, before);
     Settings settings = ReadFrom(before);
     settings.AppWidth = 500;

@@ -181,7 +181,8 @@ TEST_F(SettingsDialog, ScreenReadersHearTheCapacityListByItsLabel)
 {
     // On Linux Qt names a list by its value and gives its label as the
     // relation "labelled by", which the label's buddy sets.
-    const auto labels = QAccessible::queryAccessibleInterface(frmSettings->cmbMaxUiLogLines)->relations(QAccessible::Label);
+    const auto labels =
+        QAccessible::queryAccessibleInterface(frmSettings->cmbMaxUiLogLines)->relations(QAccessible::Label);
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0].first->object(), frmSettings->lblUiCapacity);
 }

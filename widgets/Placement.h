@@ -50,6 +50,6 @@ private:
 
     QWidget *const window;
     const QSize designedSize;
-    QTimer *const springBack; // the designed size again once a drag has ended
+    QTimer *const springBack;              // the designed size again once a drag has ended
     std::optional<QPoint> placeBeforeDrag; // where the frame was at the designed size
 };
