@@ -16,7 +16,7 @@ libgtest-dev libgmock-dev
 xvfb xauth openbox python3 xdotool wmctrl xclip x11-utils weston qt6-wayland
 dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
 desktop-file-utils appstream file lintian
-clang libclang-rt-dev"
+clang libclang-rt-dev clang-format"
 bench="$test libbenchmark-dev python3-xlib"
 
 group=${1:-build}
