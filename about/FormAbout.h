@@ -1,11 +1,11 @@
 #pragma once
 
+// The About box: product name, file version and build time of the running
+// executable, and the maker's web address, which opens in the browser.
+
 #include "base/ProgramIdentity.h"
 #include "files/FilePath.h"
 #include "widgets/FormInstance.h"
-
-// The About box: product name, file version and build time of the running
-// executable, and the maker's web address, which opens in the browser.
 
 #include <QDialog>
 
