@@ -1,7 +1,10 @@
 #include "files/FileLocations.h"
 
+#include "files/FileSystem.h"
+
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -28,10 +31,18 @@ std::string Join(const std::string &folder, std::string_view name)
     return folder + (folder.empty() || folder.back() != '/' ? "/" : "") + std::string(name);
 }
 
-bool CanWriteFolder(const std::string &folder)
+// Whether a portable copy keeps its files in folder: one that the user alone
+// may change (in a folder shared with others they may be swapped or planted),
+// and either may write in, or holds the user's own INI file already.
+bool KeepsFilesBeside(const std::string &folder, const std::string &ini)
 {
+    std::string existing;
+    if (folder.empty() || folder.front() != '/' || CheckOwnFolder(folder, existing) || existing != folder)
+        return false;
     struct stat status;
-    return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && access(folder.c_str(), W_OK) == 0;
+    // Another user's INI beside it counts as none.
+    return access(folder.c_str(), W_OK) == 0
+           || (lstat(ini.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid());
 }
 
 bool IsInstalledCopy(const std::string &exePath, const std::string &desktopEntry)
@@ -56,32 +67,35 @@ std::string Trimmed(std::string path)
     return path;
 }
 
-// The nearest folder at or above path that exists; empty when none does.
-std::string NearestExisting(std::string path)
-{
-    for (;;) {
-        struct stat status;
-        if (stat(path.c_str(), &status) == 0)
-            return S_ISDIR(status.st_mode) ? path : std::string();
-        if ((errno != ENOENT && errno != ENOTDIR) || path == "/")
-            return std::string();
-        path = Folder(path);
-    }
-}
-
-// An absolute folder of the effective user's own, or of which the nearest
-// existing parent is; empty otherwise.
-std::string OwnFolder(const char *variable)
+// An absolute folder that the effective user alone may change, or one below
+// such a folder (as CheckOwnFolder has it); empty otherwise. existing, when
+// given, becomes the nearest of its folders that exists.
+std::string OwnFolder(const char *variable, std::string *existing = nullptr)
 {
     const char *value = std::getenv(variable);
     const std::string path = Trimmed(value ? value : "");
-    if (path.empty() || path.front() != '/')
+    std::string found;
+    if (path.empty() || CheckOwnFolder(path, found))
         return std::string();
-    const std::string existing = NearestExisting(path);
-    struct stat status;
-    if (existing.empty() || stat(existing.c_str(), &status) != 0 || status.st_uid != geteuid())
-        return std::string();
+    if (existing)
+        *existing = found;
     return path;
+}
+
+// Whether every absolute path in the colon-separated list names something of
+// the user's own or root's that no one else may write.
+bool SystemsOrOwn(const std::string &list)
+{
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t end = std::min(list.find(':', at), list.size());
+        const std::string path = list.substr(at, end - at);
+        struct stat status;
+        if (path.empty() || path.front() != '/' || stat(path.c_str(), &status) != 0
+            || (status.st_uid != geteuid() && status.st_uid != 0) || (status.st_mode & (S_IWGRP | S_IWOTH)))
+            return false;
+        at = end + 1;
+    }
+    return true;
 }
 
 std::string HomeFromUserDatabase()
@@ -114,8 +128,9 @@ struct PerUserFolder
 PerUserFolder InBaseFolder(const char *variable, std::string_view underHome, const std::string &home,
                            const std::string &programFolder)
 {
-    if (const std::string base = OwnFolder(variable); !base.empty())
-        return {Join(base, programFolder), NearestExisting(base)};
+    std::string existing;
+    if (const std::string base = OwnFolder(variable, &existing); !base.empty())
+        return {Join(base, programFolder), existing};
     if (home.empty())
         return {};
     // A home is never made; what lies below it is.
@@ -144,6 +159,20 @@ void ClaimOwnHome()
     for (const char *variable : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         if (std::getenv(variable) && OwnFolder(variable).empty())
             unsetenv(variable);
+    // Qt makes its runtime folder, and sockets go there: only the user's own
+    // folder that nobody else may even read, as XDG asks, and no link.
+    if (const char *runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        struct stat status;
+        std::string existing;
+        if (runtime[0] != '/' || lstat(runtime, &status) != 0 || !S_ISDIR(status.st_mode)
+            || (status.st_mode & 07777) != 0700 || CheckOwnFolder(runtime, existing) || existing != Trimmed(runtime))
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+    // fontconfig reads its configuration from these, and a configuration
+    // names the folders that it writes its caches to.
+    for (const char *variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+        if (const char *value = std::getenv(variable); value && !SystemsOrOwn(value))
+            unsetenv(variable);
 }
 
 FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity &program)
@@ -153,9 +182,7 @@ FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity
         return files;
     files.ini = ChangeFileExt(exePath, ".ini");
     files.log = ChangeFileExt(exePath, ".log");
-    struct stat status;
-    if (!IsInstalledCopy(exePath, program.appId + ".desktop")
-        && (CanWriteFolder(Folder(exePath)) || lstat(files.ini.c_str(), &status) == 0))
+    if (!IsInstalledCopy(exePath, program.appId + ".desktop") && KeepsFilesBeside(Folder(exePath), files.ini))
         return files;
 
     const std::string name = exePath.substr(exePath.rfind('/') + 1);

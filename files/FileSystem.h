@@ -7,10 +7,15 @@
 // Only the user's own files are ever read or written: a file is reached only
 // through symbolic links of the effective user's own (or root's, which are the
 // system's), and it and the folder holding it must belong to the effective
-// user. Anything else at a file's place is left alone and taken for a missing
-// file: another user's file, a FIFO (which cannot block the program), a
-// device, socket or folder, and the files of pseudo file systems such as
-// /proc, which look regular but store nothing.
+// user. A path is walked one name at a time by descriptor, so that nothing is
+// looked up again by name after it was checked: every folder on the way is
+// the user's own or root's, and one that others may write in is passed only
+// when it is sticky, to what is the user's own or root's in it. There, a file
+// with a second name (a hard link anyone may have made) is left alone too.
+// Anything else at a file's place is left alone and taken for a missing file:
+// another user's file, a FIFO (which cannot block the program), a device,
+// socket or folder, and the files of pseudo file systems such as /proc, which
+// look regular but store nothing.
 
 #include "files/Descriptor.h"
 #include "files/FilePath.h"
@@ -69,6 +74,21 @@ std::error_code AppendLine(const FilePath &path, const char *line, std::size_t l
 std::error_code OpenForAppending(const FilePath &path);
 
 // Makes the folders above path that are missing below root, readable only by
-// the user (as XDG asks). root, a folder that path lies in, must exist: it is
-// never made. Every folder on the way must be the user's own.
+// the user (as XDG asks). root, an absolute folder that path lies in, must
+// exist and be the user's own: it is never made. Each folder is made in the
+// one before it and opened at once; every one on the way must be the user's
+// own or root's.
 std::error_code MakeParentFolders(const FilePath &path, const FilePath &root);
+
+// Whether the absolute path names a folder that the user alone may change,
+// reached by the same rules as the files, or lies below one (its last parts
+// missing, a ".." in it refused): the user's own, and no one else may write
+// in it, sticky or not. existing is then the leading part of path that
+// exists.
+std::error_code CheckOwnFolder(const FilePath &path, FilePath &existing);
+
+// Whether a file at path could be kept there (read, saved, appended to) by
+// the rules above, without making or writing anything: what is there is the
+// user's own regular file, or nothing is, in a folder of the user's own or
+// below one where the missing folders would be made.
+std::error_code CheckPlace(const FilePath &path);

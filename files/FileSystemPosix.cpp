@@ -18,9 +18,15 @@
 #include <sys/uio.h>
 #include <sys/xattr.h>
 #include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
+
+// How long a line waits for another program's lock on the log: 200 ms.
+constexpr int LockTries = 40;
+constexpr useconds_t LockRetryMicroseconds = 5000;
 
 std::error_code LastError()
 {
@@ -67,22 +73,170 @@ bool OnPseudoFileSystem(int fd)
     }
 }
 
-// Resolves path into an absolute path without links, as the system would,
-// but follows only trusted links: another user's link gives
-// permission_denied, a link to something missing no_such_file_or_directory
-// (it is never followed to create its target). Missing parts of the path
-// itself are kept as they are.
-std::error_code ResolveTrustedLinks(const std::string &path, std::string &resolved)
+// Whether the folder is the user's private group's, as on systems that give
+// every user a group of their own (and so make folders with mode 0775).
+bool IsPrivateGroup(gid_t gid)
 {
-    if (path.empty())
-        return Error(std::errc::no_such_file_or_directory);
+    if (gid != getegid())
+        return false;
+    long size = sysconf(_SC_GETGR_R_SIZE_MAX);
+    std::vector<char> buffer(std::size_t(size > 0 ? size : 16384));
+    struct group entry
+    {
+    };
+    struct group *found = nullptr;
+    if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return false;
+    std::vector<char> userBuffer(std::size_t(16384));
+    passwd user{};
+    passwd *me = nullptr;
+    return (!found->gr_mem || !found->gr_mem[0])
+           && getpwuid_r(geteuid(), &user, userBuffer.data(), userBuffer.size(), &me) == 0 && me
+           && std::strcmp(me->pw_name, found->gr_name) == 0;
+}
+
+// Whether anyone but the user may add, remove or rename what the folder holds.
+bool OthersMayWrite(const struct stat &folder)
+{
+    if (folder.st_mode & S_IWOTH)
+        return true;
+    return (folder.st_mode & S_IWGRP) && !IsPrivateGroup(folder.st_gid);
+}
+
+// A folder reached by a walk: held open (O_PATH), so that nothing found
+// again by name can differ from what was checked.
+struct WalkedFolder
+{
+    Descriptor fd;
+    struct stat status;
+    std::string name; // its name in the folder before it ("" for the start)
+};
+
+// Walks a path one name at a time, each opened relative to the folder
+// before it and checked on its own descriptor, the way the system itself
+// would resolve it, but by the rules for the user's files:
+// - a symbolic link is followed only when it is the user's own or root's
+//   (the system's: /home moved elsewhere, /proc/self); its target is
+//   walked the same way, and a link to something missing is never followed
+//   to create its target;
+// - every folder on the way belongs to the user or root;
+// - a folder that others may write in is passed only when it is sticky, and
+//   then only to what belongs to the user or root in it, as the kernel's
+//   fs.protected_regular has it;
+// - ".." goes back to the folder walked before, never by name.
+class Walker
+{
+public:
+    // Starts at the file system's root for an absolute path, else at the
+    // working folder.
+    std::error_code Start(bool absolute)
+    {
+        folders.clear();
+        return Push(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC), "");
+    }
+
+    // Walks the folders named by path from where the walk is. With make,
+    // missing folders named by path itself (not by a link's target) are
+    // made, readable only by the user, as XDG asks.
+    std::error_code Enter(const std::string &path, bool make = false)
+    {
+        std::vector<Part> pending;
+        Queue(pending, path, false);
+        while (!pending.empty()) {
+            const Part part = std::move(pending.back());
+            pending.pop_back();
+            if (part.name == ".")
+                continue;
+            if (part.name == "..") {
+                if (folders.size() > 1)
+                    folders.pop_back();
+                continue;
+            }
+            Descriptor entry;
+            struct stat status;
+            if (std::error_code error = Look(part.name, entry, status)) {
+                if (error != std::errc::no_such_file_or_directory || part.fromLink || !make)
+                    return error;
+                if (mkdirat(Top(), part.name.c_str(), 0700) != 0 && errno != EEXIST)
+                    return LastError();
+                if ((error = Look(part.name, entry, status)))
+                    return error;
+            }
+            if (S_ISLNK(status.st_mode)) {
+                std::string target;
+                if (const std::error_code error = ReadLink(entry, target))
+                    return error;
+                if (const std::error_code error = target.front() == '/' ? Start(true) : std::error_code())
+                    return error;
+                Queue(pending, target, true);
+                continue;
+            }
+            if (!S_ISDIR(status.st_mode))
+                return Error(std::errc::not_a_directory);
+            if (OthersMayWrite(status) && !(status.st_mode & S_ISVTX))
+                return Error(std::errc::permission_denied);
+            folders.push_back({std::move(entry), status, part.name});
+        }
+        return {};
+    }
+
+    // Follows the user's own links and root's at name, in the folder
+    // reached, to their end: the walk then stands in the folder that holds
+    // what is there, or would hold it, and finalName is its name there.
+    // What is at the end is looked at later, by the caller. A link to
+    // something missing gives no_such_file_or_directory.
+    std::error_code Final(std::string name, std::string &finalName)
+    {
+        for (;;) {
+            if (name.empty() || name == "." || name == "..")
+                return Error(std::errc::is_a_directory);
+            finalName = name;
+            Descriptor entry;
+            struct stat status;
+            if (const std::error_code error = Look(name, entry, status))
+                return error == std::errc::no_such_file_or_directory ? std::error_code() : error;
+            if (!S_ISLNK(status.st_mode))
+                return {};
+            std::string target;
+            if (const std::error_code error = ReadLink(entry, target))
+                return error;
+            const auto slash = target.rfind('/');
+            if (slash != std::string::npos) {
+                if (std::error_code error = target.front() == '/' ? Start(true) : std::error_code())
+                    return error;
+                if (const std::error_code error = Enter(target.substr(0, slash)))
+                    return error;
+                target.erase(0, slash + 1);
+            }
+            // A link to something missing is never followed to create it.
+            if (Look(target, entry, status) == std::errc::no_such_file_or_directory)
+                return Error(std::errc::no_such_file_or_directory);
+            name = target;
+        }
+    }
+
+    int Top() const { return folders.back().fd.Get(); }
+    const struct stat &TopStatus() const { return folders.back().status; }
+    // Whether others may write in the folder reached (a sticky one, then).
+    bool Shared() const { return OthersMayWrite(TopStatus()); }
+    // The folder reached, as a path without links (for messages and roots).
+    std::string Path() const
+    {
+        std::string path;
+        for (std::size_t i = 1; i < folders.size(); ++i)
+            path += '/' + folders[i].name;
+        return path.empty() ? "/" : path;
+    }
+
+private:
     struct Part
     {
         std::string name;
         bool fromLink; // part of a link's target
     };
-    std::vector<Part> pending; // the next part last
-    const auto push = [&pending](const std::string &text, bool fromLink) {
+
+    static void Queue(std::vector<Part> &pending, const std::string &text, bool fromLink)
+    {
         std::vector<Part> parts;
         for (std::size_t at = 0; at < text.size();) {
             const std::size_t slash = std::min(text.find('/', at), text.size());
@@ -91,85 +245,85 @@ std::error_code ResolveTrustedLinks(const std::string &path, std::string &resolv
             at = slash + 1;
         }
         pending.insert(pending.end(), parts.rbegin(), parts.rend());
-    };
-
-    std::string done; // the resolved folders so far; empty for the root folder
-    if (path.front() != '/') {
-        char cwd[PATH_MAX];
-        if (!getcwd(cwd, sizeof cwd))
-            return LastError();
-        done = std::strcmp(cwd, "/") == 0 ? "" : cwd;
     }
-    push(path, false);
-    int links = 0;
-    bool missing = false;
-    while (!pending.empty()) {
-        const Part part = std::move(pending.back());
-        pending.pop_back();
-        if (part.name == ".")
-            continue;
-        if (part.name == "..") {
-            done.erase(std::min(done.rfind('/'), done.size()));
-            continue;
-        }
-        const std::string next = done + '/' + part.name;
-        struct stat status;
-        if (missing || lstat(next.c_str(), &status) != 0) {
-            if (!missing && errno != ENOENT)
-                return LastError();
-            if (part.fromLink)
-                return Error(std::errc::no_such_file_or_directory);
-            missing = true;
-            done = next;
-            continue;
-        }
-        if (!S_ISLNK(status.st_mode)) {
-            done = next;
-            continue;
-        }
-        if (!TrustedLinkOwner(status.st_uid))
+
+    std::error_code Push(int fd, const std::string &name)
+    {
+        WalkedFolder folder{Descriptor(fd), {}, name};
+        if (!folder.fd || fstat(folder.fd.Get(), &folder.status) != 0)
+            return LastError();
+        folders.push_back(std::move(folder));
+        return {};
+    }
+
+    // Opens what lies at name in the folder reached, without following it,
+    // and checks whose it is.
+    std::error_code Look(const std::string &name, Descriptor &entry, struct stat &status)
+    {
+        entry.Reset(openat(Top(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!entry || fstat(entry.Get(), &status) != 0)
+            return LastError();
+        const bool trusted = TrustedLinkOwner(status.st_uid);
+        // In a sticky folder that others may write in, only what is the
+        // user's own or root's stays put; elsewhere only links are judged
+        // by their owner here, and folders by the walk.
+        if ((Shared() || S_ISLNK(status.st_mode) || S_ISDIR(status.st_mode)) && !trusted)
             return Error(std::errc::permission_denied);
+        return {};
+    }
+
+    std::error_code ReadLink(const Descriptor &link, std::string &target)
+    {
         if (++links > 40)
             return Error(std::errc::too_many_symbolic_link_levels);
-        char target[PATH_MAX];
-        const ssize_t length = readlink(next.c_str(), target, sizeof target);
+        char buffer[PATH_MAX];
+        const ssize_t length = readlinkat(link.Get(), "", buffer, sizeof buffer);
         if (length < 0)
             return LastError();
-        if (std::size_t(length) >= sizeof target)
+        if (length == 0)
+            return Error(std::errc::no_such_file_or_directory);
+        if (std::size_t(length) >= sizeof buffer)
             return Error(std::errc::filename_too_long);
-        if (target[0] == '/')
-            done.clear();
-        push(std::string(target, std::size_t(length)), true);
+        target.assign(buffer, std::size_t(length));
+        return {};
     }
-    resolved = done.empty() ? "/" : done;
-    return {};
-}
+
+    std::vector<WalkedFolder> folders;
+    int links = 0;
+};
 
 // Where a file is: the folder that holds it, open, and its name there. The
-// folder is reached through trusted links only and is the user's own.
+// folder is reached by the walk's rules and is the user's own.
 struct Place
 {
-    Descriptor folder;
+    Descriptor folder; // opened for reading: it may be synced and listed
+    struct stat folderStatus;
+    bool shared = false; // sticky, and others may write in it
     std::string folderPath;
     std::string name;
 };
 
 std::error_code FindPlace(const std::string &path, Place &place)
 {
-    std::string resolved;
-    if (const std::error_code error = ResolveTrustedLinks(path, resolved))
+    if (path.empty())
+        return Error(std::errc::no_such_file_or_directory);
+    Walker walk;
+    const auto slash = path.rfind('/');
+    std::error_code error = walk.Start(path.front() == '/');
+    if (!error && slash != std::string::npos)
+        error = walk.Enter(path.substr(0, slash));
+    if (!error)
+        error = walk.Final(path.substr(slash == std::string::npos ? 0 : slash + 1), place.name);
+    if (error)
         return error;
-    const auto slash = resolved.rfind('/');
-    place.folderPath = slash == 0 ? "/" : resolved.substr(0, slash);
-    place.name = resolved.substr(slash + 1);
-    if (place.name.empty())
-        return Error(std::errc::is_a_directory);
-    place.folder.Reset(open(place.folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    struct stat status;
-    if (!place.folder || fstat(place.folder.Get(), &status) != 0)
-        return LastError();
-    if (status.st_uid != geteuid())
+    place.folderStatus = walk.TopStatus();
+    if (place.folderStatus.st_uid != geteuid())
         return Error(std::errc::permission_denied);
+    place.shared = walk.Shared();
+    place.folderPath = walk.Path();
+    place.folder.Reset(openat(walk.Top(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!place.folder)
+        return LastError();
     if (OnPseudoFileSystem(place.folder.Get()))
         return Error(std::errc::invalid_argument);
     return {};
@@ -184,6 +338,11 @@ std::error_code LookAt(const Place &place, struct stat &status)
     if (!S_ISREG(status.st_mode))
         return Error(std::errc::invalid_argument);
     if (status.st_uid != geteuid())
+        return Error(std::errc::permission_denied);
+    // In a folder that others may write in, a second name of a file may have
+    // been given by any of them, to a file of the user's they could not
+    // write themselves.
+    if (place.shared && status.st_nlink > 1)
         return Error(std::errc::permission_denied);
     return {};
 }
@@ -205,7 +364,7 @@ std::error_code OpenAt(const Place &place, int flags, Descriptor &file, mode_t m
     std::error_code error;
     if (!S_ISREG(status.st_mode) || OnPseudoFileSystem(file.Get()))
         error = Error(std::errc::invalid_argument);
-    else if (status.st_uid != geteuid())
+    else if (status.st_uid != geteuid() || (place.shared && status.st_nlink > 1))
         error = Error(std::errc::permission_denied);
     if (error) {
         file.Reset();
@@ -334,16 +493,33 @@ void RemoveLeftovers(const Place &place)
     closedir(dir);
 }
 
-// Copies the extended attributes of the file at from (ACLs among them) onto
-// to. The security labels that the system gives every new file are its own.
-// False when any cannot be copied.
-bool CopyExtendedAttributes(const std::string &from, int to)
+// Copies the extended attributes of the file at the place (ACLs among them)
+// onto to. The security labels that the system gives every new file are its
+// own. False when any cannot be copied.
+bool CopyExtendedAttributes(const Place &place, const struct stat &old, int to)
 {
-    ssize_t size = llistxattr(from.c_str(), nullptr, 0);
+    // Read through a descriptor of the file itself; one that only names it
+    // (for a file the user may not read) is reached through /proc.
+    Descriptor from(openat(place.folder.Get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    std::string self;
+    if (!from) {
+        from.Reset(openat(place.folder.Get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        self = "/proc/self/fd/" + std::to_string(from.Get());
+    }
+    struct stat status;
+    if (!from || fstat(from.Get(), &status) != 0 || status.st_dev != old.st_dev || status.st_ino != old.st_ino)
+        return false;
+    const auto list = [&](char *names, std::size_t size) {
+        return self.empty() ? flistxattr(from.Get(), names, size) : listxattr(self.c_str(), names, size);
+    };
+    const auto get = [&](const char *name, void *value, std::size_t size) {
+        return self.empty() ? fgetxattr(from.Get(), name, value, size) : getxattr(self.c_str(), name, value, size);
+    };
+    ssize_t size = list(nullptr, 0);
     if (size < 0)
         return errno == ENOTSUP;
     std::string names(std::size_t(size), '\0');
-    size = llistxattr(from.c_str(), names.data(), names.size());
+    size = list(names.data(), names.size());
     if (size < 0)
         return false;
     names.resize(std::size_t(size));
@@ -351,9 +527,9 @@ bool CopyExtendedAttributes(const std::string &from, int to)
         const std::string name = names.c_str() + at;
         if (name.compare(0, 9, "security.") == 0)
             continue;
-        const ssize_t length = lgetxattr(from.c_str(), name.c_str(), nullptr, 0);
+        const ssize_t length = get(name.c_str(), nullptr, 0);
         std::string value(std::size_t(std::max<ssize_t>(length, 0)), '\0');
-        if (length < 0 || lgetxattr(from.c_str(), name.c_str(), value.data(), value.size()) != length
+        if (length < 0 || get(name.c_str(), value.data(), value.size()) != length
             || fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
             return false;
     }
@@ -398,7 +574,7 @@ std::error_code ReplaceFile(const Place &place, const std::string &content, cons
 
     if (old) {
         const bool kept = (old->st_gid == getegid() || fchown(file.Get(), uid_t(-1), old->st_gid) == 0)
-                          && CopyExtendedAttributes(place.folderPath + '/' + place.name, file.Get());
+                          && CopyExtendedAttributes(place, *old, file.Get());
         if (!kept) {
             fail();
             return WriteInPlace(place, content, limit);
@@ -544,10 +720,14 @@ std::error_code AppendLine(const FilePath &path, const char *line, std::size_t l
         return error;
     const int fd = file.Get();
     // One writer at a time from looking at the last byte to the write (and
-    // its taking back), however many programs share the file. Where the file
-    // system has no locks the line goes on without.
-    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    // its taking back), however many programs share the file. The lock is
+    // never waited for long: anyone who may read the file may hold it. Past
+    // the bound (and where the file system has no locks) the line goes on
+    // without: the one write still lands whole at the end, and only the
+    // mending of a line cut short before could meet another's.
+    for (int tries = 0;
+         flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR) && tries < LockTries; ++tries)
+        usleep(LockRetryMicroseconds);
     struct stat status;
     if (fstat(fd, &status) != 0)
         return LastError();
@@ -581,43 +761,67 @@ std::error_code OpenForAppending(const FilePath &path)
 
 std::error_code MakeParentFolders(const FilePath &path, const FilePath &root)
 {
-    if (root.empty() || path.size() <= root.size() || path.compare(0, root.size(), root) != 0
+    if (root.empty() || root.front() != '/' || path.size() <= root.size() || path.compare(0, root.size(), root) != 0
         || (root.back() != '/' && path[root.size()] != '/'))
         return Error(std::errc::invalid_argument);
-    std::string at;
-    if (const std::error_code error = ResolveTrustedLinks(root, at))
+    // The root is never made, and must be the user's own.
+    Walker walk;
+    if (std::error_code error = walk.Start(true); error || (error = walk.Enter(root)))
         return error;
-    // The root is never made.
-    Descriptor folder(open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    struct stat status;
-    if (!folder || fstat(folder.Get(), &status) != 0)
-        return LastError();
-    if (status.st_uid != geteuid())
+    if (walk.TopStatus().st_uid != geteuid())
         return Error(std::errc::permission_denied);
-
-    // The folders between the root and the file's name, one by one.
+    // The folders between the root and the file's name, each made in the
+    // one before it and opened at once, without a look-up by name between.
     std::string between = path.substr(root.size());
     between.erase(std::min(between.rfind('/'), between.size()));
-    for (std::size_t begin = 0; begin < between.size();) {
-        const std::size_t end = std::min(between.find('/', begin), between.size());
-        const std::string part = between.substr(begin, end - begin);
-        begin = end + 1;
-        if (part.empty() || part == ".")
-            continue;
-        if (part == "..")
-            return Error(std::errc::invalid_argument);
-        if (mkdirat(folder.Get(), part.c_str(), 0700) != 0 && errno != EEXIST)
-            return LastError();
-        // A link of the user's own (a dotfile manager's) leads on.
-        std::string next;
-        if (const std::error_code error = ResolveTrustedLinks(at + '/' + part, next))
-            return error;
-        folder.Reset(open(next.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-        if (!folder || fstat(folder.Get(), &status) != 0)
-            return LastError();
-        if (status.st_uid != geteuid())
-            return Error(std::errc::permission_denied);
-        at = next;
-    }
+    if (std::error_code error = walk.Enter(between, true))
+        return error;
+    if (walk.TopStatus().st_uid != geteuid())
+        return Error(std::errc::permission_denied);
     return {};
+}
+
+std::error_code CheckOwnFolder(const FilePath &path, FilePath &existing)
+{
+    if (path.empty() || path.front() != '/')
+        return Error(std::errc::invalid_argument);
+    Walker walk;
+    if (const std::error_code error = walk.Start(true))
+        return error;
+    // ".." would be walked as text by whoever makes the missing folders.
+    if (("/" + path + "/").find("/../") != std::string::npos)
+        return Error(std::errc::invalid_argument);
+    // Walked part by part, to learn where the missing ones begin.
+    std::size_t at = 0;
+    while (at < path.size()) {
+        const std::size_t end = std::min(path.find('/', at + 1), path.size());
+        const std::string part = path.substr(at, end - at);
+        if (const std::error_code error = walk.Enter(part)) {
+            if (error != std::errc::no_such_file_or_directory)
+                return error;
+            break;
+        }
+        at = end;
+    }
+    if (walk.TopStatus().st_uid != geteuid() || OthersMayWrite(walk.TopStatus()))
+        return Error(std::errc::permission_denied);
+    existing = at == 0 ? "/" : path.substr(0, at);
+    return {};
+}
+
+std::error_code CheckPlace(const FilePath &path)
+{
+    Place place;
+    std::error_code error = FindPlace(path, place);
+    // Folders that are missing are made before the first write, by the rules
+    // of MakeParentFolders.
+    if (error == std::errc::no_such_file_or_directory) {
+        FilePath existing;
+        const auto slash = path.rfind('/');
+        return slash == std::string::npos ? error : CheckOwnFolder(path.substr(0, slash), existing);
+    }
+    struct stat status;
+    if (!error && (error = LookAt(place, status)) == std::errc::no_such_file_or_directory)
+        return {};
+    return error;
 }

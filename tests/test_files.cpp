@@ -11,7 +11,9 @@
 #include <QString>
 
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -715,6 +717,141 @@ TEST(AppendLine, SeveralProgramsAppendingNeverCutOrAddLines)
     EXPECT_EQ(lines, Writers * Lines);
 }
 
+TEST(AppendLine, ALockHeldByAnotherProgramIsNotWaitedFor)
+{
+    Folder folder;
+    const std::string path = folder / "korvane.log";
+    Put(path, "first\n");
+    // Anyone who may read the log may lock it, for as long as they like.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        (void)!write(ready[1], "x", 1);
+        sleep(30);
+        _exit(0);
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(Outcome(AppendLine(path, "second\n", 7)), "ok");
+    // Written while the other program still holds its lock.
+    EXPECT_EQ(waitpid(holder, nullptr, WNOHANG), 0);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(Slurp(path), "first\nsecond\n");
+}
+
+// A folder that others may write in, as a sticky one (/tmp) or one shared
+// with a group is.
+TEST(SharedFolder, AFileWithASecondNameThereIsLeftAlone)
+{
+    // Another user may give any file of the user's a second name in a
+    // sticky folder where the kernel allows it (fs.protected_hardlinks=0):
+    // the user's own file, linked there, stands for what they could do.
+    const auto check = [](const Folder &folder) {
+        const mode_t previous = umask(0);
+        const bool made = mkdir((folder / "shared").c_str(), 01777) == 0;
+        umask(previous);
+        if (!made)
+            return 1;
+        Put(folder / "own.txt", "the user's own\n");
+        if (link((folder / "own.txt").c_str(), (folder / "shared/korvane.ini").c_str()) != 0
+            || link((folder / "own.txt").c_str(), (folder / "shared/korvane.log").c_str()) != 0)
+            return 2;
+        std::string content;
+        if (ReadRegularFile(folder / "shared/korvane.ini", Limit, content) != std::errc::permission_denied)
+            return 3;
+        if (SaveFile(folder / "shared/korvane.ini", settingsText, Limit) != std::errc::permission_denied)
+            return 4;
+        if (AppendLine(folder / "shared/korvane.log", "line\n", 5) != std::errc::permission_denied)
+            return 5;
+        if (Slurp(folder / "own.txt") != "the user's own\n")
+            return 6;
+        // With one name, the file there is the user's as ever.
+        unlink((folder / "shared/korvane.ini").c_str());
+        return SaveFile(folder / "shared/korvane.ini", settingsText, Limit) ? 7 : 0;
+    };
+    Folder folder;
+    EXPECT_EQ(check(folder), 0);
+    if (geteuid() == 0) {
+        Folder other;
+        EXPECT_EQ(AsOrdinaryUser(other, [&] { return check(other); }), 0) << "as an ordinary user";
+    }
+}
+
+TEST(SharedFolder, OneWithoutTheStickyBitIsNotPassed)
+{
+    struct Shared
+    {
+        const char *name;
+        mode_t mode;
+        gid_t group; // -1: the folder's own
+    };
+    std::vector<Shared> rows{{"WritableByAll", 0777, gid_t(-1)}};
+    // Only root may give a folder to any group: staff, a group of several.
+    if (geteuid() == 0)
+        rows.push_back({"WritableByAGroup", 0770, 50});
+    for (const Shared &row : rows) {
+        Folder folder;
+        ASSERT_EQ(mkdir((folder / "team").c_str(), 0700), 0);
+        ASSERT_EQ(chown((folder / "team").c_str(), uid_t(-1), row.group), 0);
+        ASSERT_EQ(chmod((folder / "team").c_str(), row.mode), 0);
+        ASSERT_EQ(mkdir((folder / "team/tools").c_str(), 0755), 0);
+        std::string content;
+        EXPECT_EQ(ReadRegularFile(folder / "team/tools/korvane.ini", Limit, content), std::errc::permission_denied)
+            << row.name;
+        EXPECT_EQ(SaveFile(folder / "team/tools/korvane.ini", settingsText, Limit), std::errc::permission_denied)
+            << row.name;
+        EXPECT_EQ(AppendLine(folder / "team/tools/korvane.log", "line\n", 5), std::errc::permission_denied) << row.name;
+        EXPECT_EQ(MakeParentFolders(folder / "team/tools/new/korvane.ini", folder.path), std::errc::permission_denied)
+            << row.name;
+        EXPECT_EQ(folder.Entries(), std::set<std::string>{"team"});
+        EXPECT_EQ(Slurp(folder / "team/tools/korvane.ini"), "<missing>") << row.name;
+    }
+}
+
+TEST(SharedFolder, AFolderSwappedDuringTheWalkNeverLeadsElsewhere)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can be another user's victim here";
+    // Root's portable copy in team/tools/app/, in a folder that others may
+    // write in; one of them swaps tools/ with a link of theirs to another of
+    // root's folders, over and over, while root saves and logs.
+    Folder folder;
+    ASSERT_EQ(chmod(folder.path.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((folder / "decoy").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((folder / "decoy/app").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((folder / "team").c_str(), 0700), 0);
+    ASSERT_EQ(chmod((folder / "team").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((folder / "team/tools").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((folder / "team/tools/app").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((folder / "decoy").c_str(), (folder / "team/swap").c_str()), 0);
+    ASSERT_EQ(lchown((folder / "team/swap").c_str(), Nobody, Nobody), 0);
+    const pid_t attacker = fork();
+    if (attacker == 0) {
+        if (setgid(Nobody) != 0 || setuid(Nobody) != 0)
+            _exit(1);
+        const std::string tools = folder / "team/tools", swap = folder / "team/swap";
+        for (;;)
+            syscall(SYS_renameat2, AT_FDCWD, tools.c_str(), AT_FDCWD, swap.c_str(), 2 /* RENAME_EXCHANGE */);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+        (void)SaveFile(folder / "team/tools/app/korvane.ini", settingsText, Limit);
+        (void)AppendLine(folder / "team/tools/app/korvane.log", "Application started\n", 20);
+        (void)MakeParentFolders(folder / "team/tools/app/new/korvane.ini", folder.path);
+    }
+    kill(attacker, SIGKILL);
+    waitpid(attacker, nullptr, 0);
+    for (const auto &entry : std::filesystem::directory_iterator(folder / "decoy/app"))
+        ADD_FAILURE() << "made in the other user's choice: " << entry.path();
+}
+
 TEST(ChangeFileExt, ReplacesOrAppends)
 {
     EXPECT_EQ(ChangeFileExt("/opt/korvane", ".ini"), "/opt/korvane.ini");
@@ -793,6 +930,79 @@ TEST_F(FileLocationsTest, AnIniFileBesideAReadOnlyCopyMakesItPortable)
                            return chmod((home / "bin").c_str(), 0755) == 0 ? 0 : 5;
                        }),
         0);
+}
+
+TEST_F(FileLocationsTest, ACopyInAFolderSharedWithOthersUsesTheUsersPlaces)
+{
+    // Others could swap or plant the files beside it: sticky or not.
+    for (const mode_t mode : {0777, 01777}) {
+        const std::string shared = home / ("shared-" + std::to_string(mode));
+        ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(shared.c_str(), mode), 0);
+        const FileLocations files = ChooseFileLocations(shared + "/korvane", TestProgram);
+        EXPECT_TRUE(files.perUser) << std::oct << mode;
+        EXPECT_EQ(files.ini, home / "config/korvane/korvane.ini");
+    }
+    if (geteuid() != 0)
+        return;
+    // A folder the user cannot write in, where another user left an INI:
+    // that INI counts as none, and the user's own places keep the options.
+    ASSERT_EQ(mkdir((home / "bin").c_str(), 0555), 0);
+    Put(home / "bin/korvane.ini", settingsText);
+    ASSERT_EQ(chown((home / "bin").c_str(), Nobody, Nobody), 0);
+    EXPECT_EQ(
+        AsOrdinaryUser(home, [this] { return ChooseFileLocations(home / "bin/korvane", TestProgram).perUser ? 0 : 1; }),
+        0);
+    // Root's run in another user's folder, with that user's INI in it.
+    ASSERT_EQ(mkdir((home / "theirs").c_str(), 0755), 0);
+    Put(home / "theirs/korvane.ini", settingsText);
+    ASSERT_EQ(chown((home / "theirs/korvane.ini").c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(chown((home / "theirs").c_str(), Nobody, Nobody), 0);
+    EXPECT_TRUE(ChooseFileLocations(home / "theirs/korvane", TestProgram).perUser);
+}
+
+TEST_F(FileLocationsTest, EnvironmentFoldersThatOthersMayChangeAreNotTaken)
+{
+    Put(home / "bin", ""); // an executable folder that cannot be written
+    const auto places = [this] { return ChooseFileLocations(home / "bin/korvane", TestProgram); };
+    const std::string fallback = home / "home/.config/korvane/korvane.ini";
+    // /tmp is sticky and everyone may write in it; ".." is walked as text by
+    // nobody, and a name through it is not taken either.
+    for (const std::string &value : {std::string("/tmp"), home / "config/../../.."}) {
+        setenv("XDG_CONFIG_HOME", value.c_str(), 1);
+        EXPECT_EQ(places().ini, fallback) << value;
+        ClaimOwnHome();
+        EXPECT_EQ(std::getenv("XDG_CONFIG_HOME"), nullptr) << value;
+    }
+
+    // The runtime folder: the user's own, for the user alone, and no link.
+    const std::string runtime = home / "runtime";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(runtime.c_str(), (home / "runtime-link").c_str()), 0);
+    ASSERT_EQ(mkdir((home / "runtime-open").c_str(), 0755), 0);
+    struct Runtime
+    {
+        std::string path;
+        bool kept;
+    };
+    std::vector<Runtime> rows{
+        {runtime, true}, {home / "runtime-link", false}, {home / "runtime-open", false}, {"relative", false}};
+    if (geteuid() == 0) {
+        ASSERT_EQ(mkdir((home / "runtime-theirs").c_str(), 0700), 0);
+        ASSERT_EQ(chown((home / "runtime-theirs").c_str(), Nobody, Nobody), 0);
+        rows.push_back({home / "runtime-theirs", false});
+    }
+    const char *previous = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = previous ? previous : "";
+    for (const Runtime &row : rows) {
+        setenv("XDG_RUNTIME_DIR", row.path.c_str(), 1);
+        ClaimOwnHome();
+        EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR") != nullptr, row.kept) << row.path;
+    }
+    if (previous)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(FileLocationsTest, AnInstalledLayoutKeepsTheFilesInTheUsersPlacesForEveryUser)
