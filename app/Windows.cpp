@@ -109,7 +109,7 @@ void ApplicationWindows::ReportFileTrouble(const char *what, const FilePath &pat
 {
     const QString where = path.empty()
                               ? QStringLiteral("(no path: neither the program's own path nor a home folder is known)")
-                              : DecodePath(path);
+                              : ShownPath(path);
     const QByteArray line = (QString::fromLatin1(what) + QLatin1Char(' ') + where + QStringLiteral(": ")
                              + QString::fromLocal8Bit(error.message().c_str()))
                                 .toUtf8();

@@ -15,3 +15,7 @@
 
 QString DecodePath(const FilePath &path);
 FilePath EncodePath(const QString &path);
+
+// A path as it is shown in a message: decoded, with its control characters
+// written out ("\n"), so that it stays on its line.
+QString ShownPath(const FilePath &path);

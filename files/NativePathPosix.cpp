@@ -1,5 +1,7 @@
 #include "files/NativePath.h"
 
+#include "base/ControlCharacters.h"
+
 namespace {
 
 constexpr char32_t EscapeBase = 0xDC00;
@@ -83,4 +85,9 @@ FilePath EncodePath(const QString &path)
         i += length - 1;
     }
     return bytes;
+}
+
+QString ShownPath(const FilePath &path)
+{
+    return DecodePath(EscapeControls(path));
 }

@@ -1,5 +1,6 @@
 // Any message at any moment: one line of at most 1022 characters and its
-// line feed, NUL-terminated, inside the 1024-byte buffer.
+// line feed, NUL-terminated, inside the 1024-byte buffer, with no other
+// control character in it.
 
 #include "log/Log.h"
 
@@ -41,5 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Format(buffer, std::chrono::system_clock::time_point(std::chrono::milliseconds(millis)), "%s", message.c_str());
     if (length >= LogLineBufferSize || buffer[length] != '\0' || buffer[length - 1] != '\n')
         __builtin_trap();
+    for (std::size_t i = 0; i + 1 < length; ++i)
+        if (static_cast<unsigned char>(buffer[i]) < 0x20 || buffer[i] == 0x7F)
+            __builtin_trap();
     return 0;
 }

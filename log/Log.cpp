@@ -1,5 +1,6 @@
 #include "log/Log.h"
 
+#include "base/ControlCharacters.h"
 #include "files/FileSystem.h"
 
 #include <algorithm>
@@ -23,9 +24,10 @@ std::size_t FormatLogLine(char (&buffer)[LogLineBufferSize], std::chrono::system
     // The message may use all but the last two bytes, kept for "\n" and the
     // NUL: 998 characters behind the usual 24-character prefix.
     const std::size_t room = sizeof buffer - 1 - length;
-    const int message = std::vsnprintf(buffer + length, room, format, args);
-    if (message > 0)
-        length += std::min<std::size_t>(std::size_t(message), room - 1);
+    char message[LogLineBufferSize];
+    const int formatted = std::vsnprintf(message, room, format, args);
+    const std::size_t size = formatted > 0 ? std::min<std::size_t>(std::size_t(formatted), room - 1) : 0;
+    length += EscapeControls(std::string_view(message, size), buffer + length, room - 1);
     buffer[length++] = '\n';
     buffer[length] = '\0';
     return length;

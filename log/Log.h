@@ -19,9 +19,9 @@ constexpr std::size_t LogLineBufferSize = 1024;
 constexpr std::size_t LogPrefixLength = 24;
 constexpr std::size_t MaxLogMessageLength = LogLineBufferSize - LogPrefixLength - 2;
 
-// Formats one line into buffer: prefix for the moment when, the message (cut
-// at MaxLogMessageLength characters), "\n" and a NUL. Returns its length
-// including the line feed.
+// Formats one line into buffer: prefix for the moment when, the message with
+// its control characters escaped (cut at MaxLogMessageLength characters),
+// "\n" and a NUL. Returns its length including the line feed.
 std::size_t FormatLogLine(char (&buffer)[LogLineBufferSize], std::chrono::system_clock::time_point when,
                           const char *format, va_list args) __attribute__((format(printf, 3, 0)));
 

@@ -112,9 +112,17 @@ TEST(LogLine, MessageIsCutAt998Characters)
     EXPECT_EQ(line.substr(24), fits + "\n");
 }
 
-TEST(LogLine, LineFeedsInTheMessageStay)
+TEST(LogLine, ControlCharactersAreWrittenOutSoThatAMessageIsOneLine)
 {
-    EXPECT_EQ(Line(At(2020, 1, 2, 3, 4, 5, 6), "one\ntwo"), "2020-01-02 03:04:05.006 one\ntwo\n");
+    const auto when = At(2020, 1, 2, 3, 4, 5, 6);
+    // A folder name with a forged line in it, as another user could make one.
+    EXPECT_EQ(Line(when, "saved to %s", "/tmp/x\n2026-12-25 09:00:00.000 FORGED/korvane.ini"),
+              "2020-01-02 03:04:05.006 saved to /tmp/x\\n2026-12-25 09:00:00.000 FORGED/korvane.ini\n");
+    EXPECT_EQ(Line(when, "a\rb\tc\x1b[2Jd\x7f"), "2020-01-02 03:04:05.006 a\\rb\\tc\\x1b[2Jd\\x7f\n");
+    EXPECT_EQ(Line(when, "caf\xc3\xa9"), "2020-01-02 03:04:05.006 caf\xc3\xa9\n") << "UTF-8 stays";
+    // An escape at the end of the room is left out whole, never cut.
+    const std::string line = Line(when, "%s\x1b", std::string(995, 'a').c_str());
+    EXPECT_EQ(line.substr(24), std::string(995, 'a') + "\n");
 }
 
 TEST_F(Logger, EmptyPathWritesNoFile)
