@@ -2,6 +2,7 @@
 #include "widgets/HandlerGuard.h"
 #include "app/BuildInfo.h"
 #include "app/CommandLine.h"
+#include "app/DesktopSession.h"
 #include "app/FormMain.h"
 #include "app/Identity.h"
 #include "app/SessionEnd.h"
@@ -97,6 +98,7 @@ int main(int argc, char *argv[])
     invokedAs = ShellQuoted(argc > 0 && *argv[0] ? argv[0] : ThisProgram.command);
 
     ChoosePlatform(argc, argv);
+    StayOffAbsentSessionBus();
     const QtMessageHandler previous = qInstallMessageHandler(HoldStartUpMessages);
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);

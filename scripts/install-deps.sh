@@ -14,7 +14,7 @@ qt6-base-dev qt6-qpa-plugins zlib1g-dev fonts-dejavu-core"
 test="$build
 libgtest-dev libgmock-dev
 xvfb xauth openbox python3 xdotool wmctrl xclip x11-utils weston qt6-wayland
-dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
+dbus-daemon dbus-session-bus-common dbus-x11 at-spi2-core python3-pyatspi
 desktop-file-utils appstream file lintian
 clang libclang-rt-dev clang-format"
 bench="$test libbenchmark-dev python3-xlib"
