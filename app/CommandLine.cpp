@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "files/FileLocations.h"
+#include "files/FileSystem.h"
 #include "files/NativePath.h"
 #include "about/FileVersion.h"
 
@@ -28,10 +29,20 @@ void Print(std::FILE *stream, const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
+// A file's place as --help names it: only a place that would be written.
+QString Place(const FilePath &path)
+{
+    if (path.empty())
+        return QStringLiteral("(none: neither the program's own path nor a home folder is known)");
+    if (const std::error_code error = CheckPlace(path))
+        return QStringLiteral("(none: %1 cannot be written: %2)")
+            .arg(ShownPath(path), QString::fromLocal8Bit(error.message().c_str()));
+    return ShownPath(path);
+}
+
 QString Usage(const ProgramIdentity &program, const FilePath &exePath)
 {
     const FileLocations files = ChooseFileLocations(exePath, program);
-    const QString none = QStringLiteral("(none: neither the program's own path nor a home folder is known)");
     return QStringLiteral("Usage: %4 [options]\n"
                           "%5 tries out zlib compression by hand: type a line of text and\n"
                           "compress it into a hex listing of its zlib stream, or paste a listing\n"
@@ -46,8 +57,8 @@ QString Usage(const ProgramIdentity &program, const FilePath &exePath)
                           "  settings  %2\n"
                           "  log       %3 (when \"Log to file\" is on)\n")
         .arg(files.perUser ? QStringLiteral("in your own folders") : QStringLiteral("beside the executable"),
-             files.ini.empty() ? none : DecodePath(files.ini), files.log.empty() ? none : DecodePath(files.log),
-             QString::fromStdString(program.command), QString::fromStdString(program.name));
+             Place(files.ini), Place(files.log), QString::fromStdString(program.command),
+             QString::fromStdString(program.name));
 }
 
 // The parser's message names an unknown option without its dashes; the

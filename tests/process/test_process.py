@@ -93,6 +93,11 @@ class Process(ProgramCopies):
             self.assertEqual(result.stderr.splitlines(),
                              ["korvane: Unknown option '%s'." % named, "Try 'korvane --help' for more information."])
         self.assertEqual(os.listdir(os.path.dirname(exe)), [b"korvane"], "a window was made and saved")
+        # Only places that would be written are named as the files.
+        os.mkfifo(os.path.join(os.path.dirname(exe), b"korvane.log"))
+        log = [line for line in run("--help").stdout.splitlines() if line.lstrip().startswith("log ")]
+        self.assertEqual(len(log), 1)
+        self.assertRegex(log[0], r"^  log       \(none: \S+/korvane\.log cannot be written: ")
 
     def test_qt_options_still_reach_qt(self):
         folder, exe = self.copy()
@@ -130,6 +135,65 @@ class Process(ProgramCopies):
         self.assertEqual(len(lines), 1, errors)
         self.assertRegex(lines[0], r"^korvane: the settings could not be saved to %s/\.config/korvane/korvane\.ini: \S"
                          % re.escape(home.decode()))
+
+    def test_a_lock_on_the_log_held_by_another_program_neither_hangs_nor_loses_the_settings(self):
+        folder, exe = self.copy()
+        log = os.path.join(folder, b"korvane.log")
+        with open(log, "w"):
+            pass
+        # Anyone who may read the log may hold its lock, for as long as they like.
+        holder = subprocess.Popen([sys.executable, "-c", "import fcntl, sys, time\n"
+                                   "log = open(sys.argv[1])\nfcntl.flock(log, fcntl.LOCK_EX)\n"
+                                   "print('locked', flush=True)\ntime.sleep(60)\n", log],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (holder.kill(), holder.wait()))
+        self.assertEqual(holder.stdout.readline(), b"locked\n")
+        process = self.start_logging(folder, exe)
+        self.assertIsNone(holder.poll(), "the lock was let go before the program started")
+        self.assertEqual(end_session(process), 0)
+        with open(os.path.join(folder, b"korvane.ini")) as file:
+            self.assertEqual(len(re.findall(r"^\w+=", file.read(), re.M)), 8)
+
+    def test_a_line_feed_in_a_folder_name_stays_one_line(self):
+        folder, exe = self.copy(b"x\n2026-12-25 09:00:00.000 FORGED LINE")
+        with open(os.path.join(folder, b"korvane.ini"), "w") as file:
+            file.write("[Logging]\nLogToFile=1\n")
+        os.mkdir(os.path.join(folder, b"korvane.log"))  # so that the log's trouble is reported
+        process = subprocess.Popen([exe], cwd=self.cwd, env=self.env(QT_QPA_PLATFORM="offscreen"),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.assertEqual(end_session(process), 0)
+        lines = [line for line in process.stderr.read().splitlines() if line.startswith(b"korvane:")]
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn(b"x\\n2026-12-25 09:00:00.000 FORGED LINE/korvane.log", lines[0])
+
+    def test_no_process_outlives_the_program_without_a_session_bus(self):
+        # As under xvfb-run or ssh -X: a display, and no session bus named.
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            display = ":" + pipe.readline().strip()
+        self.addCleanup(lambda: (xvfb.terminate(), xvfb.wait()))
+        _, exe = self.copy()
+        env = self.env(DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        process = subprocess.Popen([exe], cwd=self.cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.assertEqual(end_session(process), 0)
+        # Whatever the program started carries its environment, and so its home.
+        marker = b"HOME=" + self.root + b"\0"
+        left = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/environ" % pid, "rb") as environ:
+                    if marker in environ.read() + b"\0":
+                        left.append(pid)
+            except OSError:
+                pass
+        self.assertEqual(left, [], "processes left running")
+        self.assertFalse(os.path.exists(os.path.join(self.root, b".dbus")), "a session bus was started")
 
     def test_folder_name_that_is_not_utf8_keeps_the_files_beside_the_executable(self):
         folder, exe = self.copy(b"caf\xe9")
