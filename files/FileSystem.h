@@ -70,6 +70,47 @@ std::error_code SaveFile(const FilePath &path, const std::string &content, std::
 // several programs appending at once never cut one another's lines.
 std::error_code AppendLine(const FilePath &path, const char *line, std::size_t length);
 
+// The log file of a run, for one line after another at the cost of little
+// more than the append itself: its folder is reached and checked once, when
+// the path is set, and kept open while it is the same folder under that path
+// (one replaced is noticed, and reached anew). Each line then opens the file
+// in it, checks it and appends as AppendLine does, by the same rules: a file
+// swapped for a link, a FIFO or another user's file between two lines is
+// refused. Not for several threads at once.
+class LogFile
+{
+public:
+    // Sets the path (empty: none, which no_such_file_or_directory tells) and
+    // tries the file as OpenForAppending does. The path stays set either
+    // way, and each line tries it again.
+    std::error_code SetPath(const FilePath &path);
+    const FilePath &Path() const { return path; }
+
+    // Appends one line (ending in "\n") as AppendLine does.
+    std::error_code Append(const char *line, std::size_t length);
+
+    // Where the last line appended ended, in which file: a file that still
+    // ends there needs no look at its last byte before the next line.
+    struct End
+    {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = -1;
+    };
+
+private:
+    std::error_code Reach();
+
+    FilePath path;
+    Descriptor folder;   // the folder that holds the file, once reached
+    FilePath folderPath; // the same, as a path without links
+    std::uint64_t folderDevice = 0;
+    std::uint64_t folderInode = 0;
+    bool shared = false; // sticky, and others may write in it
+    FilePath name;       // the file's name in it
+    End end;
+};
+
 // Tries path as AppendLine would, creating it when missing, without writing.
 std::error_code OpenForAppending(const FilePath &path);
 

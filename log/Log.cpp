@@ -56,8 +56,7 @@ void LogSink::operator()(const char *line) const
 int CLog::SetFile(FilePath path, std::error_code *error)
 {
     const std::lock_guard<std::mutex> lock(fileMutex);
-    fileName = std::move(path);
-    const std::error_code opened = OpenForAppending(fileName);
+    const std::error_code opened = file.SetPath(path);
     if (error)
         *error = opened;
     return opened ? -1 : 0;
@@ -67,8 +66,7 @@ void CLog::AppendToFile(const char *line, std::size_t length)
 {
     const std::lock_guard<std::mutex> lock(fileMutex);
     // A failure is not reported: the line still reaches the sink.
-    if (!fileName.empty())
-        (void)AppendLine(fileName, line, length);
+    (void)file.Append(line, length);
 }
 
 void CLog::Write(const char *format, ...)

@@ -5,6 +5,7 @@
 // one is set, and is handed to the sink, which the log window binds.
 
 #include "files/FilePath.h"
+#include "files/FileSystem.h"
 #include "log/Singleton.h"
 
 #include <chrono>
@@ -67,6 +68,6 @@ private:
 
     void AppendToFile(const char *line, std::size_t length);
 
-    std::mutex fileMutex; // guards fileName and the appends
-    FilePath fileName;    // the log file, empty for none
+    std::mutex fileMutex; // guards file and the appends
+    LogFile file;         // the log file, with no path for none
 };

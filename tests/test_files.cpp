@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -744,6 +745,62 @@ TEST(AppendLine, ALockHeldByAnotherProgramIsNotWaitedFor)
     close(ready[0]);
     close(ready[1]);
     EXPECT_EQ(Slurp(path), "first\nsecond\n");
+}
+
+TEST(LogFile, WhatIsSwappedInBetweenTwoLinesIsRefusedAsEver)
+{
+    Folder folder;
+    ASSERT_EQ(mkdir((folder / "logs").c_str(), 0700), 0);
+    const std::string path = folder / "logs/korvane.log";
+    const std::string target = folder / "target.txt";
+    Put(target, "the test's own file\n");
+    LogFile log;
+    ASSERT_EQ(Outcome(log.SetPath(path)), "ok");
+    EXPECT_EQ(Outcome(log.Append("one\n", 4)), "ok");
+
+    // Each in turn takes the file's place between two lines.
+    struct Swap
+    {
+        const char *name;
+        std::function<void()> plant;
+    };
+    std::vector<Swap> swaps{
+        {"a link", [&] { ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [&] { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }},
+    };
+    if (geteuid() == 0)
+        swaps.push_back({"another user's file", [&] {
+                             Put(path, "theirs\n");
+                             ASSERT_EQ(chown(path.c_str(), Nobody, Nobody), 0);
+                         }});
+    for (const Swap &swap : swaps) {
+        ASSERT_EQ(rename(path.c_str(), (folder / "kept.log").c_str()), 0) << swap.name;
+        swap.plant();
+        EXPECT_NE(Outcome(log.Append("two\n", 4)), "ok") << swap.name;
+        std::filesystem::remove_all(path);
+        ASSERT_EQ(rename((folder / "kept.log").c_str(), path.c_str()), 0) << swap.name;
+    }
+    EXPECT_EQ(Slurp(target), "the test's own file\n");
+    EXPECT_EQ(Slurp(path), "one\n");
+
+    // A folder replaced under the same name is noticed: the lines go where
+    // the path now leads.
+    ASSERT_EQ(rename((folder / "logs").c_str(), (folder / "old-logs").c_str()), 0);
+    ASSERT_EQ(mkdir((folder / "logs").c_str(), 0700), 0);
+    EXPECT_EQ(Outcome(log.Append("three\n", 6)), "ok");
+    EXPECT_EQ(Slurp(folder / "old-logs/korvane.log"), "one\n");
+    EXPECT_EQ(Slurp(path), "three\n");
+    // Another program's line cut short after this one's is ended first.
+    std::ofstream(path, std::ios::app) << "cut";
+    EXPECT_EQ(Outcome(log.Append("more\n", 5)), "ok");
+    EXPECT_EQ(Slurp(path), "three\ncut\nmore\n");
+
+    // A path that cannot be reached is tried again at each line.
+    EXPECT_NE(Outcome(log.SetPath(folder / "missing/korvane.log")), "ok");
+    ASSERT_EQ(mkdir((folder / "missing").c_str(), 0700), 0);
+    EXPECT_EQ(Outcome(log.Append("four\n", 5)), "ok");
+    EXPECT_EQ(Slurp(folder / "missing/korvane.log"), "four\n");
 }
 
 // A folder that others may write in, as a sticky one (/tmp) or one shared
