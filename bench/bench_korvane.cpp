@@ -4,6 +4,7 @@
 #include "log/Log.h"
 #include "log/LogUnit.h"
 #include "settings/IniFile.h"
+#include "settings/Settings.h"
 #include "app/FormMain.h"
 #include "app/Identity.h"
 #include "app/Windows.h"
@@ -215,9 +216,10 @@ std::string IniFixture(const char *name)
 
 void IniReadWrite(benchmark::State &state, const std::string &path)
 {
+    const Settings record{30, 30, 300, 350, false, false, true, 1000};
     for (auto _ : state) {
         std::optional<IniFile> ini = LoadIniFile(path);
-        ini->WriteString("frmMain", "AppWidth", "350");
+        record.Store(*ini);
         benchmark::DoNotOptimize(ini->Content().size());
     }
 }
@@ -350,7 +352,7 @@ int main(int argc, char *argv[])
         const std::string path = IniFixture(name);
         IniMemory(iniTool, name, path);
         pair(
-            std::string("INI ") + name + " read + one key", [path](benchmark::State &s) { IniReadWrite(s, path); },
+            std::string("INI ") + name + " read + the record", [path](benchmark::State &s) { IniReadWrite(s, path); },
             [path](benchmark::State &s) { IniReadWriteFloor(s, path); });
     }
 

@@ -1,5 +1,7 @@
 // Any INI file, and one key written into it: no crash; every other line of
 // the file stays byte for byte as it was; the key reads back as written.
+// Several keys written in one walk give the file that writing them one by
+// one gives.
 
 #include "settings/IniFile.h"
 
@@ -86,5 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!gainedLineEnd && WithoutLineEnd(after[head]) != key + "=" + value)
             __builtin_trap();
     }
+
+    // The record's way: a few keys in two sections, one written twice.
+    const std::string other = Clean(bytes, 3, 1 + data[0] % 3);
+    const std::vector<IniFile::Entry> entries{
+        {section, key, value}, {other, "b", "1"}, {section, "c", "2"}, {other, key, "3"}, {section, key, "4"}};
+    IniFile oneByOne(content), inOneWalk(content);
+    for (const IniFile::Entry &entry : entries)
+        oneByOne.WriteString(entry.section, entry.key, entry.value);
+    inOneWalk.WriteStrings(entries);
+    if (inOneWalk.Content() != oneByOne.Content())
+        __builtin_trap();
     return 0;
 }

@@ -121,13 +121,14 @@ std::string_view IniFile::LineEnd() const
     return newline > bodyStart && content[newline - 1] == '\r' ? "\r\n" : "\n";
 }
 
-IniFile::KeySearch IniFile::FindKey(std::size_t from, std::string_view key) const
+IniFile::KeySearch IniFile::FindKey(std::size_t from, std::string_view key, std::size_t sectionEnd, bool search) const
 {
     // A settings file may be large, so the section is not walked line by
     // line: the search jumps between the places where the key's first
     // character (in either case) opens a line.
     const char *data = content.data();
-    const std::size_t sectionEnd = NextHeader(from);
+    if (sectionEnd == std::string::npos)
+        sectionEnd = NextHeader(from);
     const char first = key.empty() ? '=' : key.front();
     const char lower = LowerCase(first);
     const char upper = char(lower >= 'a' && lower <= 'z' ? lower - 'a' + 'A' : lower);
@@ -135,7 +136,8 @@ IniFile::KeySearch IniFile::FindKey(std::size_t from, std::string_view key) cons
         const void *found = at < sectionEnd ? std::memchr(data + at, c, sectionEnd - at) : nullptr;
         return found ? std::size_t(static_cast<const char *>(found) - data) : sectionEnd;
     };
-    for (std::size_t l = next(from, lower), u = next(from, upper); std::min(l, u) < sectionEnd;) {
+    for (std::size_t l = search ? next(from, lower) : sectionEnd, u = search ? next(from, upper) : sectionEnd;
+         std::min(l, u) < sectionEnd;) {
         const std::size_t at = std::min(l, u);
         std::size_t begin = at;
         while (begin > from && IsBlank(data[begin - 1]))
@@ -164,6 +166,52 @@ IniFile::KeySearch IniFile::FindKey(std::size_t from, std::string_view key) cons
         end = begin;
     }
     return {std::nullopt, from};
+}
+
+std::vector<std::optional<IniFile::Line>> IniFile::FindKeys(std::size_t from, std::size_t sectionEnd,
+                                                            const std::vector<std::string_view> &keys) const
+{
+    // As FindKey, with one jump through the section for each first
+    // character that the keys share.
+    const char *data = content.data();
+    std::vector<std::optional<Line>> found(keys.size());
+    auto next = [&](std::size_t at, char c) {
+        const void *hit = at < sectionEnd ? std::memchr(data + at, c, sectionEnd - at) : nullptr;
+        return hit ? std::size_t(static_cast<const char *>(hit) - data) : sectionEnd;
+    };
+    std::string firsts;
+    for (const std::string_view key : keys) {
+        const char lower = LowerCase(key.empty() ? '=' : key.front());
+        if (firsts.find(lower) == std::string::npos)
+            firsts += lower;
+    }
+    for (const char lower : firsts) {
+        const char upper = char(lower >= 'a' && lower <= 'z' ? lower - 'a' + 'A' : lower);
+        std::size_t missing = 0;
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            missing += LowerCase(keys[k].empty() ? '=' : keys[k].front()) == lower;
+        for (std::size_t l = next(from, lower), u = upper == lower ? sectionEnd : next(from, upper);
+             missing > 0 && std::min(l, u) < sectionEnd;) {
+            const std::size_t at = std::min(l, u);
+            std::size_t begin = at;
+            while (begin > from && IsBlank(data[begin - 1]))
+                --begin;
+            if (begin == from || data[begin - 1] == '\n') {
+                const Line line = LineAt(begin);
+                if (const auto name = KeyName(Text(line)))
+                    for (std::size_t k = 0; k < keys.size(); ++k)
+                        if (!found[k] && SameName(*name, keys[k])) {
+                            found[k] = line;
+                            --missing;
+                        }
+            }
+            if (l == at)
+                l = next(at + 1, lower);
+            if (u == at)
+                u = next(at + 1, upper);
+        }
+    }
+    return found;
 }
 
 std::optional<std::string> IniFile::ReadString(std::string_view section, std::string_view key) const
@@ -201,6 +249,126 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         content.replace(search.match->begin, search.match->textEnd - search.match->begin, keyLine);
     else
         insertAt(search.after, keyLine + end);
+}
+
+void IniFile::WriteStrings(const std::vector<Entry> &entries)
+{
+    // The sections, found once: each header and where its lines end.
+    struct Section
+    {
+        Line header;
+        std::size_t end;
+    };
+    std::vector<Section> sections;
+    for (std::size_t at = NextHeader(bodyStart); at < content.size();) {
+        const Line header = LineAt(at);
+        at = NextHeader(header.end);
+        sections.push_back({header, at});
+    }
+    const auto first = [&](std::string_view name) -> const Section * {
+        for (const Section &section : sections)
+            if (SameName(*HeaderName(Text(section.header)), name))
+                return &section;
+        return nullptr;
+    };
+
+    // What the writes change, decided on the text as it is: a key's line
+    // replaced, or new lines put in at a place (several at one place in the
+    // order of the writes). A key written twice keeps its first place.
+    struct Change
+    {
+        std::size_t at;
+        std::size_t removed; // bytes of the old key line's text
+        std::string section; // for a line that goes in
+        std::string key;
+        std::string inserted; // its new text
+    };
+    std::vector<Change> changes;
+    const std::string end(LineEnd());
+    // Sections that are not there go at the end, each with its keys in the
+    // order of their first writes.
+    struct NewSection
+    {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> keys;
+    };
+    std::vector<NewSection> added;
+    // Each section's keys are looked for together, in one jump through it
+    // for each first character they share.
+    std::vector<std::vector<std::string_view>> wanted(sections.size());
+    for (const Entry &entry : entries)
+        if (const Section *section = first(entry.section)) {
+            auto &keys = wanted[std::size_t(section - sections.data())];
+            if (std::none_of(keys.begin(), keys.end(), [&](std::string_view k) { return SameName(k, entry.key); }))
+                keys.push_back(entry.key);
+        }
+    std::vector<std::vector<std::optional<Line>>> matches(sections.size());
+    std::vector<std::size_t> afterLastKey(sections.size());
+    for (std::size_t s = 0; s < sections.size(); ++s)
+        if (!wanted[s].empty()) {
+            matches[s] = FindKeys(sections[s].header.end, sections[s].end, wanted[s]);
+            afterLastKey[s] = FindKey(sections[s].header.end, std::string_view(), sections[s].end, false).after;
+        }
+    for (const Entry &entry : entries) {
+        const std::string keyLine = std::string(entry.key) + '=' + entry.value;
+        const Section *section = first(entry.section);
+        if (!section) {
+            auto it = std::find_if(added.begin(), added.end(),
+                                   [&](const NewSection &s) { return SameName(s.name, entry.section); });
+            if (it == added.end())
+                it = added.insert(added.end(), {std::string(entry.section), {}});
+            const auto key = std::find_if(it->keys.begin(), it->keys.end(),
+                                          [&](const auto &k) { return SameName(k.first, entry.key); });
+            if (key == it->keys.end())
+                it->keys.emplace_back(entry.key, keyLine);
+            else
+                key->second = keyLine;
+            continue;
+        }
+        const auto before = std::find_if(changes.begin(), changes.end(), [&](const Change &c) {
+            return SameName(c.section, entry.section) && SameName(c.key, entry.key);
+        });
+        if (before != changes.end()) {
+            before->inserted = before->removed ? keyLine : keyLine + end;
+            continue;
+        }
+        const std::size_t s = std::size_t(section - sections.data());
+        const auto &keys = wanted[s];
+        const std::size_t k = std::size_t(
+            std::find_if(keys.begin(), keys.end(), [&](std::string_view key) { return SameName(key, entry.key); })
+            - keys.begin());
+        if (const std::optional<Line> &match = matches[s][k])
+            changes.push_back({match->begin, match->textEnd - match->begin, std::string(entry.section),
+                               std::string(entry.key), keyLine});
+        else
+            changes.push_back({afterLastKey[s], 0, std::string(entry.section), std::string(entry.key), keyLine + end});
+    }
+    for (const NewSection &section : added) {
+        std::string lines = '[' + section.name + ']' + end;
+        for (const auto &key : section.keys)
+            lines += key.second + end;
+        changes.push_back({content.size(), 0, section.name, std::string(), lines});
+    }
+
+    // Applied from the last place to the first, so that no place moves
+    // before its turn; lines put in at one place keep the writes' order.
+    std::stable_sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) { return a.at < b.at; });
+    std::string merged;
+    for (std::size_t i = changes.size(); i-- > 0;) {
+        Change &change = changes[i];
+        // Lines put in at one place go in together, in order.
+        if (!change.removed) {
+            merged = change.inserted + merged;
+            if (i > 0 && changes[i - 1].at == change.at && !changes[i - 1].removed)
+                continue;
+            // New lines go in whole; a last line without a line end receives one first.
+            const bool unended = change.at > bodyStart && content[change.at - 1] != '\n';
+            content.insert(change.at, unended ? end + merged : merged);
+            merged.clear();
+        } else {
+            content.replace(change.at, change.removed, change.inserted);
+        }
+    }
 }
 
 std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 class IniFile
 {
@@ -27,6 +28,16 @@ public:
     // Replaces the first line of key in the first section of that name, or
     // adds it after the section's last key, or adds the section at the end.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+    struct Entry
+    {
+        std::string_view section;
+        std::string_view key;
+        std::string value;
+    };
+    // Writes each entry as WriteString would, one after the other, with one
+    // walk over the text for the sections and one change of it at the end.
+    void WriteStrings(const std::vector<Entry> &entries);
 
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
     bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
@@ -54,8 +65,15 @@ private:
         std::optional<Line> match; // the first line of the key
         std::size_t after;         // where a new key line goes: after the last one
     };
-    // Looks for key in the section whose lines start at from.
-    KeySearch FindKey(std::size_t from, std::string_view key) const;
+    // Looks for key in the section whose lines run from from to sectionEnd
+    // (the start of the next header; by default found here). Without
+    // search, only where a new key line goes is found.
+    KeySearch FindKey(std::size_t from, std::string_view key, std::size_t sectionEnd = std::string::npos,
+                      bool search = true) const;
+    // The first line of each of keys in the same section, in one jump
+    // through it for each first character they share.
+    std::vector<std::optional<Line>> FindKeys(std::size_t from, std::size_t sectionEnd,
+                                              const std::vector<std::string_view> &keys) const;
     // Start of the first header line at or after from; the size when none.
     std::size_t NextHeader(std::size_t from) const;
     std::string_view LineEnd() const;

@@ -51,6 +51,21 @@ bool Settings::Read(const std::string &path)
     return Read(path, size.width(), size.height());
 }
 
+void Settings::Store(IniFile &ini) const
+{
+    // In one walk over the file, however large it is.
+    ini.WriteStrings({
+        {MainSection, "AppWidth", std::to_string(AppWidth)},
+        {MainSection, "AppHeight", std::to_string(AppHeight)},
+        {MainSection, "AppPositionX", std::to_string(AppPositionX)},
+        {MainSection, "AppPositionY", std::to_string(AppPositionY)},
+        {MainSection, "Maximized", Maximized ? "1" : "0"},
+        {MainSection, "AlwaysOnTop", AlwaysOnTop ? "1" : "0"},
+        {LoggingSection, "LogToFile", LogToFile ? "1" : "0"},
+        {LoggingSection, "MaxUiLogLines", std::to_string(static_cast<std::int32_t>(MaxUiLogLines))},
+    });
+}
+
 bool Settings::Write(const std::string &path, std::error_code *error) const
 {
     std::error_code trouble;
@@ -60,14 +75,7 @@ bool Settings::Write(const std::string &path, std::error_code *error) const
             *error = trouble;
         return false;
     }
-    ini->WriteInteger(MainSection, "AppWidth", AppWidth);
-    ini->WriteInteger(MainSection, "AppHeight", AppHeight);
-    ini->WriteInteger(MainSection, "AppPositionX", AppPositionX);
-    ini->WriteInteger(MainSection, "AppPositionY", AppPositionY);
-    ini->WriteBool(MainSection, "Maximized", Maximized);
-    ini->WriteBool(MainSection, "AlwaysOnTop", AlwaysOnTop);
-    ini->WriteBool(LoggingSection, "LogToFile", LogToFile);
-    ini->WriteInteger(LoggingSection, "MaxUiLogLines", static_cast<std::int32_t>(MaxUiLogLines));
+    Store(*ini);
     trouble = SaveIniFile(path, *ini);
     if (error)
         *error = trouble;

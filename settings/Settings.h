@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+class IniFile;
+
 struct Settings
 {
     std::int32_t AppPositionX; // section frmMain: left of the outer frame
@@ -31,4 +33,6 @@ struct Settings
     // as it was. Returns false, with the file unchanged, when it cannot; error,
     // when given, then says why.
     bool Write(const FilePath &path, std::error_code *error = nullptr) const;
+    // Writes the eight keys into ini, as Write does into the file.
+    void Store(IniFile &ini) const;
 };

@@ -112,6 +112,25 @@ TEST_P(IniFileWrite, ChangesOnlyItsLine)
     EXPECT_EQ(ini.ReadString(c.section, c.key), c.value);
 }
 
+TEST_P(IniFileWrite, SeveralKeysInOneWalkGiveWhatOneByOneGives)
+{
+    // The record's eight keys in two sections, as the settings write them,
+    // and this case's key written again in between.
+    const WriteCase &c = GetParam();
+    std::vector<IniFile::Entry> entries;
+    for (const char *key : {"AppWidth", "AppHeight", "AppPositionX", "AppPositionY", "Maximized", "AlwaysOnTop"})
+        entries.push_back({"frmMain", key, "1"});
+    entries.push_back({c.section, c.key, c.value});
+    entries.push_back({"Logging", "LogToFile", "0"});
+    entries.push_back({"logging", "MaxUiLogLines", "1000"});
+    entries.push_back({c.section, c.key, "again"});
+    IniFile oneByOne(c.before), inOneWalk(c.before);
+    for (const IniFile::Entry &entry : entries)
+        oneByOne.WriteString(entry.section, entry.key, entry.value);
+    inOneWalk.WriteStrings(entries);
+    EXPECT_EQ(inOneWalk.Content(), oneByOne.Content());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniFileWrite,
     testing::Values(
