@@ -1,5 +1,6 @@
 #include "app/LongTextGuard.h"
 
+#include "widgets/ClipboardText.h"
 #include "widgets/HandlerGuard.h"
 
 #include <QAction>
@@ -22,14 +23,22 @@ constexpr int LargePaste = 4096;
 // While an edit with more characters than this has the focus, no blinking.
 constexpr int LongText = 64 * 1024;
 
-// Pastes text into edit as QLineEdit would: over the selection, or at the cursor.
-void PasteAtOnce(QLineEdit *edit, QString text)
+// What a paste may put into edit: its bound less what stays of its text.
+int Room(const QLineEdit *edit)
+{
+    const int selected = edit->hasSelectedText() ? int(edit->selectedText().size()) : 0;
+    return std::max(0, edit->maxLength() - int(edit->text().size() - selected));
+}
+
+// Pastes text into edit as QLineEdit would: over the selection, or at the
+// cursor; cut tells that what was offered did not all fit.
+void PasteAtOnce(QLineEdit *edit, QString text, bool cut)
 {
     const QString current = edit->text();
     const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     const int end = edit->hasSelectedText() ? start + int(edit->selectedText().size()) : start;
     const int room = std::max(0, edit->maxLength() - int(current.size() - (end - start)));
-    const bool cut = text.size() > room;
+    cut = cut || text.size() > room;
     text.truncate(room);
     edit->setText(current.left(start) + text + current.mid(end));
     edit->setCursorPosition(start + int(text.size()));
@@ -101,15 +110,15 @@ bool LongTextGuard::eventFilter(QObject *watched, QEvent *event)
 void LongTextGuard::Paste(bool selection)
 {
     const QClipboard::Mode mode = selection ? QClipboard::Selection : QClipboard::Clipboard;
-    QString text = QApplication::clipboard()->text(mode);
     if (selection) // as QLineEdit does: at the cursor, which the press has placed
         edit->deselect();
-    if (text.size() > LargePaste)
-        PasteAtOnce(edit, std::move(text));
-    else if (selection)
-        edit->insert(text);
+    // No more is read than the edit can take, and one character to tell
+    // that there was more.
+    ClippedText clipped = ClipboardText(mode, Room(edit) + 1);
+    if (clipped.more || clipped.text.size() > LargePaste)
+        PasteAtOnce(edit, std::move(clipped.text), clipped.more);
     else
-        edit->paste();
+        edit->insert(clipped.text);
 }
 
 void LongTextGuard::UpdateBlinking()

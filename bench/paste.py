@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A huge paste as a user meets it, on Xvfb with openbox: 100 MB on the
-clipboard pasted into the text to compress. Measured: how long the paste
-takes until the window reports what it took, how fast the window answers
+clipboard, in either form of UTF-8 text, pasted into the text to compress.
+Measured: how long the paste takes until the window reports what it took, how fast the window answers
 afterwards (the window manager's _NET_WM_PING, answered by the event loop),
 its peak resident memory over its idle figure, and the processor time that
 the focused edit at its bound uses while idle."""
@@ -53,7 +53,7 @@ def ping_milliseconds(x, window):
     return float("inf")
 
 
-def main(korvane):
+def measure(korvane, target):
     desktop = Desktop()
     try:
         program = Program(desktop, korvane)
@@ -63,7 +63,7 @@ def main(korvane):
         time.sleep(1)
         idle = status_kilobytes(pid, "VmRSS")
 
-        desktop.set_clipboard("7" * PASTE_BYTES)
+        desktop.set_clipboard("7" * PASTE_BYTES, target)
         program.click(*ED_TEXT)
         started = time.perf_counter()
         desktop.keys("ctrl+a", "ctrl+v")
@@ -84,12 +84,13 @@ def main(korvane):
     finally:
         desktop.stop()
 
-    print("paste of %d MB into the text to compress:" % (PASTE_BYTES // 1000000))
-    print("  until the box says what was taken: %.2f s" % pasted)
+    print("paste of %d MB into the text to compress, offered as %s:" % (PASTE_BYTES // 1000000, target))
+    print("  until the box says what was taken: %.0f ms (target <= 100) %s"
+          % (1000 * pasted, "" if pasted <= 0.1 else "MISSED"))
     print("  window answers afterwards within %.1f ms (worst of 20 pings; target <= 100) %s"
           % (max(pings), "" if max(pings) <= 100 else "MISSED"))
-    print("  peak resident memory +%d MB over idle (target <= 100) %s"
-          % ((peak - idle) // 1024, "" if peak - idle <= 100 * 1024 else "MISSED"))
+    print("  peak resident memory +%.1f MB over idle (target <= 16) %s"
+          % ((peak - idle) / 1024, "" if peak - idle <= 16 * 1024 else "MISSED"))
     print("  focused edit at its bound, idle: %.1f %% of a core (target < 2) %s"
           % (idle_cpu, "" if idle_cpu < 2 else "MISSED"))
 
@@ -97,4 +98,6 @@ def main(korvane):
 if __name__ == "__main__":
     if len(sys.argv) != 2:
         sys.exit("usage: paste.py KORVANE_EXECUTABLE")
-    main(sys.argv[1])
+    # The two forms of UTF-8 text that X11 programs offer.
+    for target in ("UTF8_STRING", "text/plain;charset=utf-8"):
+        measure(sys.argv[1], target)

@@ -10,7 +10,7 @@
 set -eu
 
 build="make cmake ninja-build g++ pkg-config dpkg-dev
-qt6-base-dev qt6-qpa-plugins zlib1g-dev fonts-dejavu-core"
+qt6-base-dev qt6-qpa-plugins zlib1g-dev libxcb1-dev fonts-dejavu-core"
 test="$build
 libgtest-dev libgmock-dev
 xvfb xauth openbox python3 xdotool wmctrl xclip x11-utils weston qt6-wayland

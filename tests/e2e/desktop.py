@@ -151,15 +151,18 @@ class Desktop:
         return wait_for(lambda: (lambda text: text if text != mark else None)(self.clipboard()),
                         timeout=10, what="the program to copy")
 
-    def set_clipboard(self, text):
-        """Puts text on the clipboard, served by xclip until the next owner takes over."""
+    def set_clipboard(self, text, target=None):
+        """Puts text on the clipboard, served by xclip (as target, when given)
+        until the next owner takes over."""
         self.stop_clipboard()
-        self.clipboard_owner = subprocess.Popen(["xclip", "-i", "-selection", "clipboard"], env=self.env,
+        self.clipboard_owner = subprocess.Popen(["xclip", "-i", "-selection", "clipboard"]
+                                                + (["-t", target] if target else []), env=self.env,
                                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                                 stderr=subprocess.DEVNULL)
         self.clipboard_owner.stdin.write(text.encode())
         self.clipboard_owner.stdin.close()
-        wait_for(lambda: self.clipboard() == text, what="the clipboard")
+        wait_for(lambda: self.run("xclip", "-o", "-selection", "clipboard", *(["-t", target] if target else []))
+                 == text, what="the clipboard")
 
     def stop_clipboard(self):
         owner = getattr(self, "clipboard_owner", None)
