@@ -9,7 +9,7 @@
 
 struct ClippedText
 {
-    QString text; // at most the limit's UTF-16 code units
+    QString text;      // at most the limit's UTF-16 code units
     bool more = false; // what was offered went on past the limit
 };
 

@@ -47,8 +47,7 @@ public:
 
     // The text in the selection as target, at most maxBytes of it; nothing
     // when the owner cannot give it in that form (or there is no owner).
-    std::optional<std::string> Read(const char *selectionName, const char *targetName, std::size_t maxBytes,
-                                    bool &more)
+    std::optional<std::string> Read(const char *selectionName, const char *targetName, std::size_t maxBytes, bool &more)
     {
         if (xcb_connection_has_error(connection) || !Start())
             return std::nullopt;
@@ -57,15 +56,14 @@ public:
         incr = Atom("INCR");
         if (!selection || !target || !property || !incr)
             return std::nullopt;
-        const auto owner = Owned(xcb_get_selection_owner_reply(
-            connection, xcb_get_selection_owner(connection, selection), nullptr));
+        const auto owner =
+            Owned(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
         if (!owner || owner->owner == XCB_NONE)
             return std::nullopt;
         xcb_convert_selection(connection, window, selection, target, property, XCB_CURRENT_TIME);
         xcb_flush(connection);
         const auto notify = WaitFor(XCB_SELECTION_NOTIFY);
-        if (!notify
-            || reinterpret_cast<const xcb_selection_notify_event_t *>(notify.get())->property == XCB_NONE)
+        if (!notify || reinterpret_cast<const xcb_selection_notify_event_t *>(notify.get())->property == XCB_NONE)
             return std::nullopt;
 
         auto reply = GetProperty(maxBytes, false);
@@ -128,8 +126,7 @@ private:
         // In 32-bit units, as X counts them.
         const std::uint32_t units = std::uint32_t(std::min<std::size_t>((maxBytes + 3) / 4, 0x10000000));
         return Owned(xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
+            connection, xcb_get_property(connection, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
             nullptr));
     }
 
