@@ -171,40 +171,74 @@ IniFile::KeySearch IniFile::FindKey(std::size_t from, std::string_view key, std:
 std::vector<std::optional<IniFile::Line>> IniFile::FindKeys(std::size_t from, std::size_t sectionEnd,
                                                             const std::vector<std::string_view> &keys) const
 {
-    // As FindKey, with one jump through the section for each first
-    // character that the keys share.
+    // As FindKey, for all the keys at once: the search jumps between the
+    // places where one of their first characters opens a line.
     const char *data = content.data();
     std::vector<std::optional<Line>> found(keys.size());
-    auto next = [&](std::size_t at, char c) {
-        const void *hit = at < sectionEnd ? std::memchr(data + at, c, sectionEnd - at) : nullptr;
-        return hit ? std::size_t(static_cast<const char *>(hit) - data) : sectionEnd;
-    };
-    std::string firsts;
+    std::size_t missing = keys.size();
+    std::string firsts; // in lower case
     for (const std::string_view key : keys) {
         const char lower = LowerCase(key.empty() ? '=' : key.front());
         if (firsts.find(lower) == std::string::npos)
             firsts += lower;
     }
+    // A candidate: the key's first character at, in either case.
+    const auto look = [&](std::size_t at) {
+        std::size_t begin = at;
+        while (begin > from && IsBlank(data[begin - 1]))
+            --begin;
+        if (begin != from && data[begin - 1] != '\n')
+            return;
+        const Line line = LineAt(begin);
+        const auto name = KeyName(Text(line));
+        if (!name)
+            return;
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            if (!found[k] && SameName(*name, keys[k])) {
+                found[k] = line;
+                --missing;
+            }
+    };
+    const bool letters =
+        firsts.size() <= 4 && std::all_of(firsts.begin(), firsts.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (letters) {
+        // One pass for every letter in both cases, sixteen bytes at a time:
+        // a letter in lower case is itself with bit 5 set.
+        using Block = unsigned char __attribute__((vector_size(16)));
+        Block want[4];
+        for (std::size_t i = 0; i < 4; ++i)
+            for (int b = 0; b < 16; ++b)
+                want[i][b] = static_cast<unsigned char>(firsts[std::min(i, firsts.size() - 1)]);
+        std::size_t at = from;
+        for (; missing > 0 && at + 16 <= sectionEnd; at += 16) {
+            Block block;
+            std::memcpy(&block, data + at, sizeof block);
+            block |= 0x20;
+            const Block hit = (block == want[0]) | (block == want[1]) | (block == want[2]) | (block == want[3]);
+            std::uint64_t halves[2];
+            std::memcpy(halves, &hit, sizeof halves);
+            if (!(halves[0] | halves[1]))
+                continue;
+            for (std::size_t i = 0; i < 16; ++i)
+                if (firsts.find(LowerCase(data[at + i])) != std::string::npos)
+                    look(at + i);
+        }
+        for (; missing > 0 && at < sectionEnd; ++at)
+            if (firsts.find(LowerCase(data[at])) != std::string::npos)
+                look(at);
+        return found;
+    }
+    // Other first characters: one jump through the section for each.
+    auto next = [&](std::size_t at, char c) {
+        const void *hit = at < sectionEnd ? std::memchr(data + at, c, sectionEnd - at) : nullptr;
+        return hit ? std::size_t(static_cast<const char *>(hit) - data) : sectionEnd;
+    };
     for (const char lower : firsts) {
         const char upper = char(lower >= 'a' && lower <= 'z' ? lower - 'a' + 'A' : lower);
-        std::size_t missing = 0;
-        for (std::size_t k = 0; k < keys.size(); ++k)
-            missing += LowerCase(keys[k].empty() ? '=' : keys[k].front()) == lower;
         for (std::size_t l = next(from, lower), u = upper == lower ? sectionEnd : next(from, upper);
              missing > 0 && std::min(l, u) < sectionEnd;) {
             const std::size_t at = std::min(l, u);
-            std::size_t begin = at;
-            while (begin > from && IsBlank(data[begin - 1]))
-                --begin;
-            if (begin == from || data[begin - 1] == '\n') {
-                const Line line = LineAt(begin);
-                if (const auto name = KeyName(Text(line)))
-                    for (std::size_t k = 0; k < keys.size(); ++k)
-                        if (!found[k] && SameName(*name, keys[k])) {
-                            found[k] = line;
-                            --missing;
-                        }
-            }
+            look(at);
             if (l == at)
                 l = next(at + 1, lower);
             if (u == at)
@@ -253,6 +287,14 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
 
 void IniFile::WriteStrings(const std::vector<Entry> &entries)
 {
+    // A last line without a line end changes as the first write ends it
+    // (and a text without any takes its style from that write): such a text
+    // is written key by key.
+    if (content.size() > bodyStart && content.back() != '\n') {
+        for (const Entry &entry : entries)
+            WriteString(entry.section, entry.key, entry.value);
+        return;
+    }
     // The sections, found once: each header and where its lines end.
     struct Section
     {

@@ -144,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NewSectionAtEnd", "[frmMain]\nA=1\n", "Logging", "LogToFile", "0",
                   "[frmMain]\nA=1\n[Logging]\nLogToFile=0\n"},
         WriteCase{"LastLineWithoutLineEnd", "[frmMain]\nA=1", "frmMain", "B", "2", "[frmMain]\nA=1\nB=2\n"},
+        WriteCase{"LastLineEndsInACarriageReturnAlone", "[s]\nx=1\nk=1\r", "s", "k", "2", "[s]\nx=1\nk=2"},
         WriteCase{"CrLfFileStaysCrLf", "[frmMain]\r\nA=1\r\n", "Logging", "K", "v",
                   "[frmMain]\r\nA=1\r\n[Logging]\r\nK=v\r\n"},
         WriteCase{"ReplaceKeepsCrLf", "[s]\r\nk=1\r\nz=2\n", "s", "k", "3", "[s]\r\nk=3\r\nz=2\n"},
