@@ -11,6 +11,7 @@
 #include <elf.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -167,6 +168,13 @@ TEST(FileVersion, FromFiles)
     EXPECT_EQ(GetFileVersionString(native("missing")), "");
     EXPECT_EQ(GetFileVersionString(QFile::encodeName(dir.path()).toStdString()), "");
     EXPECT_EQ(GetFileVersionString("/bin/sh"), "") << "an executable without the note";
+
+    // Each read closes what it opened, found or not.
+    const auto descriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    const auto before = descriptors();
+    for (const char *name : {"tool", "notes.txt", "missing"})
+        (void)GetFileVersionString(native(name));
+    EXPECT_EQ(descriptors(), before);
 }
 
 TEST(BuildInfo, ThisBuildCarriesTheProjectVersionAndItsLinkTime)

@@ -427,6 +427,16 @@ TEST(SaveFile, RefusesWhatItMustNotWrite)
     EXPECT_EQ(SaveFile(path, "new\n", Limit), std::errc::permission_denied);
     EXPECT_EQ(Slurp(path), settingsText);
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"korvane.ini"});
+
+    // A write bit for anyone is no such intent: root saves a file of mode
+    // 0464 (its group may write it), which an ordinary owner may not.
+    ASSERT_EQ(chmod(path.c_str(), 0464), 0);
+    if (geteuid() == 0) {
+        EXPECT_EQ(Outcome(SaveFile(path, "new\n", Limit)), "ok");
+        EXPECT_EQ(Slurp(path), "new\n");
+    } else {
+        EXPECT_EQ(SaveFile(path, "new\n", Limit), std::errc::permission_denied);
+    }
 }
 
 TEST(ReadOnlyFolder, NothingIsSavedOrCreatedThereAndTheSaveSaysSo)
@@ -664,6 +674,9 @@ TEST(SaveFile, ExtendedAttributesStay)
     Put(path, settingsText);
     if (setxattr(path.c_str(), "user.korvane.note", "kept", 4, 0) != 0)
         GTEST_SKIP() << "no user attributes on this file system: " << std::strerror(errno);
+    // A second and third name as well: every one is copied, not the first alone.
+    ASSERT_EQ(setxattr(path.c_str(), "user.second", "2nd", 3, 0), 0);
+    ASSERT_EQ(setxattr(path.c_str(), "user.third", "", 0, 0), 0);
     // An access ACL as the system stores it: a version, then (tag,
     // permissions, id) entries; it also reads the user nobody in.
     const std::uint32_t version = 2;
@@ -682,6 +695,10 @@ TEST(SaveFile, ExtendedAttributesStay)
     char value[16] = {};
     EXPECT_EQ(getxattr(path.c_str(), "user.korvane.note", value, sizeof value), 4);
     EXPECT_STREQ(value, "kept");
+    char second[16] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "user.second", second, sizeof second), 3);
+    EXPECT_STREQ(second, "2nd");
+    EXPECT_EQ(getxattr(path.c_str(), "user.third", second, sizeof second), 0) << "an empty value";
     EXPECT_EQ(Slurp(path), "new\n");
     if (withAcl) {
         std::string after(acl.size() + 64, '\0');
@@ -1079,6 +1096,16 @@ TEST_F(FileLocationsTest, AnInstalledLayoutKeepsTheFilesInTheUsersPlacesForEvery
     EXPECT_FALSE(copied.perUser);
     EXPECT_EQ(copied.ini, home / "copied/bin/korvane.ini");
     EXPECT_TRUE(ChooseFileLocations("/usr/bin/korvane", TestProgram).perUser) << "the package's folder";
+
+    // Beside a desktop entry of the user's own (~/.local/share/applications),
+    // a copy in ~/.local/korvane/ or in a folder whose name only ends like
+    // bin is portable all the same.
+    ASSERT_EQ(Outcome(MakeParentFolders(home / "local/share/applications/x", home.path)), "ok");
+    Put(home / "local/share/applications/org.example.korvane.desktop", "[Desktop Entry]\n");
+    for (const char *folder : {"local/korvane", "local/xbin"}) {
+        ASSERT_EQ(mkdir((home / folder).c_str(), 0755), 0);
+        EXPECT_FALSE(ChooseFileLocations(home / folder + "/korvane", TestProgram).perUser) << folder;
+    }
 }
 
 namespace {

@@ -58,6 +58,7 @@ TEST(IniFileRead, NamesValuesAndSections)
                       "  appwidth \t=  400  \n"
                       "AppWidth=500\n"
                       "Quoted=\"  a b  \"\n"
+                      "Blanks=   after the sign\n"
                       "Single='x'\n"
                       "Mixed=\"x'\n"
                       "[Other]\n"
@@ -65,7 +66,8 @@ TEST(IniFileRead, NamesValuesAndSections)
                       "[frmmain]\n"
                       "AppHeight=2\n");
     EXPECT_EQ(ini.ReadString("frmMain", "AppWidth"), "400");
-    EXPECT_EQ(ini.ReadString("FRMMAIN", "Quoted"), "  a b  ");
+    EXPECT_EQ(ini.ReadString("FRMMAIN", "Quoted"), "  a b  ") << "blanks inside quotes stay";
+    EXPECT_EQ(ini.ReadString("frmMain", "Blanks"), "after the sign") << "blanks after '=' go";
     EXPECT_EQ(ini.ReadString("frmMain", "Single"), "x");
     EXPECT_EQ(ini.ReadString("frmMain", "Mixed"), "\"x'");
     // Only the first section of a name counts.
@@ -141,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "[frmMain]\nA=1\nAppWidth=350\n\n[Logging]\nLogToFile=1\n"},
         WriteCase{"AddToSectionWithoutKeys", "[frmMain]\n; none yet\n[x]\n", "frmMain", "K", "v",
                   "[frmMain]\nK=v\n; none yet\n[x]\n"},
+        WriteCase{"AddAfterTheLastKeyNotAfterACommentThatLooksLikeOne",
+                  "[frmMain]\nAppWidth=1\n; AppHeight=1\n\n[Logging]\n", "frmMain", "AppHeight", "2",
+                  "[frmMain]\nAppWidth=1\nAppHeight=2\n; AppHeight=1\n\n[Logging]\n"},
         WriteCase{"NewSectionAtEnd", "[frmMain]\nA=1\n", "Logging", "LogToFile", "0",
                   "[frmMain]\nA=1\n[Logging]\nLogToFile=0\n"},
         WriteCase{"LastLineWithoutLineEnd", "[frmMain]\nA=1", "frmMain", "B", "2", "[frmMain]\nA=1\nB=2\n"},

@@ -87,6 +87,11 @@ class Process(ProgramCopies):
             self.assertIn(os.path.join(self.root, b"run", b"korvane.ini").decode(), result.stdout)
         result = run("--version")
         self.assertEqual((result.returncode, result.stdout), (0, "korvane %s\n" % VERSION))
+        # Qt's options without their value: a message, never a crash.
+        for option in ("-style", "--platform"):
+            result = run(option)
+            self.assertEqual(result.returncode, 2, option)
+            self.assertEqual(result.stderr.splitlines()[0], "korvane: Missing value after '%s'." % option)
         for typed, named in (("--no-such-option", "--no-such-option"), ("--bogus=1", "--bogus"), ("-q", "-q")):
             result = run(typed)
             self.assertEqual(result.returncode, 2, typed)
@@ -307,8 +312,8 @@ class Wayland(unittest.TestCase):
         with open(self.ini, "w") as file:
             file.write("[frmMain]\nAppPositionX=400\nAppPositionY=250\n")
 
-    def run_and_end(self, env):
-        process = subprocess.Popen([self.exe], env=env, cwd=self.root, stdout=subprocess.DEVNULL,
+    def run_and_end(self, env, *arguments):
+        process = subprocess.Popen([self.exe, *arguments], env=env, cwd=self.root, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE, text=True)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         wait_for(lambda: catches_sigterm(process.pid), what="the event loop")
@@ -336,13 +341,17 @@ class Wayland(unittest.TestCase):
             display = ":" + pipe.readline().strip()
         self.addCleanup(lambda: (xvfb.terminate(), xvfb.wait()))
         env = dict(self.env, DISPLAY=display)
-        process = self.run_and_end(env)
-        windows = subprocess.run(["xdotool", "search", "--name", "^frmMain$"], env=env, capture_output=True, text=True)
-        self.assertTrue(windows.stdout.strip(), "the main window is not on the X server")
-        process.terminate()
-        self.assertEqual(process.wait(timeout=5), 0)
+        # Other arguments leave the choice of X; a platform chosen on the
+        # command line, in either spelling, is the user's.
+        for arguments, on_x in (((), True), (("-style", "fusion"), True), (("-platform", "wayland"), False),
+                                (("-platform=wayland",), False)):
+            process = self.run_and_end(env, *arguments)
+            windows = subprocess.run(["xdotool", "search", "--name", "^frmMain$"], env=env, capture_output=True,
+                                     text=True)
+            self.assertEqual(bool(windows.stdout.strip()), on_x, arguments)
+            process.terminate()
+            self.assertEqual(process.wait(timeout=5), 0, arguments)
         self.assertEqual(self.placement(), [400, 250])
-
 
 if __name__ == "__main__":
     EXECUTABLE = sys.argv.pop(1).encode()
