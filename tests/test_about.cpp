@@ -64,6 +64,10 @@ TEST(AboutBox, ShowsTitleVersionAndBuildTime)
     EXPECT_EQ(about.lblBuildTimestamp->text(), "May  1 2026, 09:05:03");
     EXPECT_TRUE(about.ProductName->font().bold());
     EXPECT_TRUE(about.OKButton->isDefault());
+    // A close button, which mutter and KWin show only when asked for, and
+    // no minimise or maximise.
+    EXPECT_TRUE(about.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
     QTemporaryDir dir;
     TfrmAbout unversioned(ThisProgram, ExecutableIn(dir), TestBuildTimestamp);

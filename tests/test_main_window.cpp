@@ -1,4 +1,5 @@
 #include "codec/HexListing.h"
+#include "log/Log.h"
 #include "log/LogUnit.h"
 #include "settings/FormSettings.h"
 #include "app/FormMain.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -98,9 +100,30 @@ TEST_F(MainWindow, AltWithALetterTypesNothing)
     window->edText->end(false);
     for (const Qt::Key key : {Qt::Key_C, Qt::Key_F, Qt::Key_1})
         QTest::keyClick(window->edText, key, Qt::AltModifier);
+    QTest::keyClick(window->edText, Qt::Key_C, Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_EQ(window->edText->text(), "abcdef");
     QTest::keyClicks(window->edText, QStringLiteral("g"));
     EXPECT_EQ(window->edText->text(), "abcdefg");
+    // Ctrl+Alt is AltGr on some keyboards, and types.
+    QKeyEvent altGr(QEvent::KeyPress, Qt::Key_At, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("@"));
+    QApplication::sendEvent(window->edText, &altGr);
+    EXPECT_EQ(window->edText->text(), "abcdefg@");
+}
+
+TEST_F(MainWindow, TheFocusStartsInTheTextAndTabFollowsTheDesign)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(QApplication::focusWidget(), window->edText) << "typing goes elsewhere";
+    const std::vector<QWidget *> order{window->edText, window->btnCompressText, window->edTextCompressed,
+                                       window->edHex,  window->edUncompressed,  window->btnUncompress};
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after " << i << " presses of Tab";
+    }
+    // The edits' font: the design's 8 points.
+    for (const QLineEdit *edit : {window->edText, window->edTextCompressed, window->edHex, window->edUncompressed})
+        EXPECT_EQ(edit->font().pointSize(), 8);
 }
 
 TEST_F(MainWindow, TypedTextRoundTrips)
@@ -374,6 +397,30 @@ TEST(MainWindowLog, StartUpTroubleReachesTheLogWindow)
     EXPECT_TRUE(lines[1].endsWith(" Application started"));
 }
 
+TEST(MainWindowLog, EarlyLinesAreHeldUpToTheLargestCapacity)
+{
+    // Lines logged before the log window is connected are held, the newest
+    // 10000 of them (the largest capacity offered); once it is connected,
+    // lines go straight to it.
+    QTemporaryDir dir;
+    WriteAll(IniPath(dir), "[Logging]\nMaxUiLogLines=20000\n");
+    ApplicationWindows windows(ThisProgram, ExecutableIn(dir), TestBuildTimestamp);
+    for (int i = 0; i < 10005; ++i)
+        CLog::Instance()->Write("early %d", i);
+    windows.Create();
+    frmMain->show();
+    CLog::Instance()->Write("after the first show");
+    frmMain->actShowLog->trigger();
+    const auto lines = [] { return frmLog->redMain->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines().size() >= 10002; }, 5000)) << lines().size();
+    const QStringList shown = lines();
+    ASSERT_EQ(shown.size(), 10002);
+    EXPECT_TRUE(shown.front().endsWith(" early 5")) << shown.front().toStdString();
+    EXPECT_TRUE(shown[9999].endsWith(" early 10004"));
+    EXPECT_TRUE(shown[10000].endsWith(" Application started"));
+    EXPECT_TRUE(shown[10001].endsWith(" after the first show"));
+}
+
 TEST_F(MainWindow, FirstShowHandsTheCapacityToTheLogWindow)
 {
     windows.reset();
@@ -426,6 +473,22 @@ TEST_F(MainWindow, TextPastTheBoundIsCutOnlyWithAMessage)
                 }).empty());
     EXPECT_EQ(window->edHex->text(), QLatin1Char('x') + QString(5000, QLatin1Char('z')) + QLatin1Char('y'));
     EXPECT_EQ(window->edHex->cursorPosition(), 5001);
+
+    // A text that exactly fills the room is taken without the box; one a
+    // character longer, at a cursor past the start, keeps what follows the
+    // cursor and says that it was cut.
+    for (const int extra : {0, 1}) {
+        window->edHex->setText(QStringLiteral("xy"));
+        window->edHex->setCursorPosition(1);
+        QApplication::clipboard()->setText(QString(64 * 1024 - 2 + extra, QLatin1Char('z')));
+        const std::vector<SeenBox> boxes = CloseMessageBoxes([this] {
+            QTest::keyClick(window->edHex, Qt::Key_V, Qt::ControlModifier);
+            QTest::qWait(50);
+        });
+        EXPECT_EQ(boxes.size(), std::size_t(extra)) << extra;
+        EXPECT_EQ(window->edHex->text(), QLatin1Char('x') + QString(64 * 1024 - 2, QLatin1Char('z')) + QLatin1Char('y'))
+            << extra;
+    }
 }
 
 TEST_F(MainWindow, ScreenReadersHearEachFieldByItsLabel)

@@ -177,6 +177,12 @@ TEST_F(SettingsDialog, AnOpenLogWindowStaysOnTopWithTheMainWindow)
     }
 }
 
+TEST_F(SettingsDialog, AsksForACloseButtonAndNoOtherOne)
+{
+    EXPECT_TRUE(frmSettings->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(frmSettings->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+}
+
 TEST_F(SettingsDialog, ScreenReadersHearTheCapacityListByItsLabel)
 {
     // On Linux Qt names a list by its value and gives its label as the
