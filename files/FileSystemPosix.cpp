@@ -81,10 +81,8 @@ bool IsPrivateGroup(gid_t gid)
         return false;
     long size = sysconf(_SC_GETGR_R_SIZE_MAX);
     std::vector<char> buffer(std::size_t(size > 0 ? size : 16384));
-    struct group entry
-    {
-    };
-    struct group *found = nullptr;
+    group entry{};
+    group *found = nullptr;
     if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return false;
     std::vector<char> userBuffer(std::size_t(16384));
