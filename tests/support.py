@@ -5,6 +5,7 @@ test runner whose skips CTest reports as skips."""
 
 import os
 import signal
+import subprocess
 import sys
 import time
 import unittest
@@ -42,6 +43,21 @@ def wait_for(condition, timeout=5.0, what="condition", interval=0.02):
         if time.monotonic() > deadline:
             raise AssertionError("timed out waiting for " + what)
         time.sleep(interval)
+
+
+def start_xvfb(test):
+    """Starts a virtual X server on a free display for test (a TestCase),
+    which stops it at its end; returns the display's name (":1")."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    test.addCleanup(lambda: (xvfb.terminate(), xvfb.wait()))
+    if not number:
+        raise RuntimeError("Xvfb did not start")
+    return ":" + number
 
 
 def drop_to_nobody():

@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import NOBODY, catches_sigterm, drop_to_nobody, end_session, main, read_bytes, wait_for  # noqa: E402
+from support import NOBODY, catches_sigterm, drop_to_nobody, end_session, main, read_bytes, start_xvfb, wait_for  # noqa: E402
 
 EXECUTABLE = ""
 APP_ID = "org.example.korvane"
@@ -174,13 +174,7 @@ class Process(ProgramCopies):
 
     def test_no_process_outlives_the_program_without_a_session_bus(self):
         # As under xvfb-run or ssh -X: a display, and no session bus named.
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            display = ":" + pipe.readline().strip()
-        self.addCleanup(lambda: (xvfb.terminate(), xvfb.wait()))
+        display = start_xvfb(self)
         _, exe = self.copy()
         env = self.env(DISPLAY=display, QT_QPA_PLATFORM="xcb")
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
@@ -333,13 +327,7 @@ class Wayland(unittest.TestCase):
         self.assertEqual(self.placement(), [400, 250])
 
     def test_with_an_x_server_at_hand_the_program_runs_on_x(self):
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            display = ":" + pipe.readline().strip()
-        self.addCleanup(lambda: (xvfb.terminate(), xvfb.wait()))
+        display = start_xvfb(self)
         env = dict(self.env, DISPLAY=display)
         # Other arguments leave the choice of X; a platform chosen on the
         # command line, in either spelling, is the user's.
