@@ -60,6 +60,17 @@ def start_xvfb(test):
     return ":" + number
 
 
+def runtime_folder(parent, owner=None):
+    """A runtime folder (XDG_RUNTIME_DIR) in parent for the user owner (this
+    one by default): its own and of mode 0700, as XDG asks, so that Qt makes
+    none of its own in /tmp."""
+    path = os.path.join(parent, b"runtime" if isinstance(parent, bytes) else "runtime")
+    os.mkdir(path, 0o700)
+    if owner is not None and owner != os.geteuid():
+        os.chown(path, owner, owner)
+    return path
+
+
 def drop_to_nobody():
     """For preexec_fn: the child runs as the user nobody, without groups."""
     os.setgroups([])

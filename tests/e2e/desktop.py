@@ -12,7 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import NOBODY, drop_to_nobody, wait_for  # noqa: E402
+from support import NOBODY, drop_to_nobody, runtime_folder, wait_for  # noqa: E402
 
 SCREEN = (1024, 768)
 
@@ -291,7 +291,7 @@ class InstalledCopy:
             os.chmod(bin_dir, 0o555)
             self.drop_privileges = None
         self.env = {"HOME": self.home, "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
-                    "XDG_RUNTIME_DIR": self.home}
+                    "XDG_RUNTIME_DIR": runtime_folder(self.root, NOBODY if os.geteuid() == 0 else None)}
         self.ini = os.path.join(self.home, ".config", "korvane", "korvane.ini")
         self.log = os.path.join(self.home, ".local", "state", "korvane", "korvane.log")
 

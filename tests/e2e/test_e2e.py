@@ -4,6 +4,7 @@ real window manager, driven with real mouse and keyboard input."""
 import os
 import random
 import re
+import shutil
 import stat
 import sys
 import tempfile
@@ -411,6 +412,7 @@ class EndToEnd(unittest.TestCase):
 
     def test_about_box_closes_on_enter_and_its_link_opens_the_browser(self):
         handler_dir = tempfile.mkdtemp(prefix="korvane-url-")
+        self.addCleanup(shutil.rmtree, handler_dir, True)
         opened = os.path.join(handler_dir, "opened")
         handler = os.path.join(handler_dir, "xdg-open")
         with open(handler, "w") as file:

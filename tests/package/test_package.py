@@ -12,7 +12,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import NOBODY, drop_to_nobody, end_session, main  # noqa: E402
+from support import NOBODY, drop_to_nobody, end_session, main, runtime_folder  # noqa: E402
 
 BUILD = ""
 APP_ID = "org.example.korvane"
@@ -50,7 +50,11 @@ class Package(unittest.TestCase):
         shutil.rmtree(cls.root, ignore_errors=True)
 
     def test_lintian_finds_no_error_and_the_build_is_hardened(self):
-        result = run("lintian", "-I", "--pedantic", "--tag-display-limit", "0", self.deb)
+        # lintian leaves files in its temporary folder: one of the test's own.
+        scratch = tempfile.mkdtemp(prefix="korvane-lintian-")
+        self.addCleanup(shutil.rmtree, scratch, True)
+        result = run("lintian", "-I", "--pedantic", "--tag-display-limit", "0", self.deb,
+                     env=dict(os.environ, TMPDIR=scratch))
         lines = result.stdout.splitlines()
         self.assertEqual([line for line in lines if line.startswith("E:")], [])
         self.assertEqual([line for line in lines if "hardening-" in line or "unneeded-section" in line], [])
@@ -75,7 +79,11 @@ class Package(unittest.TestCase):
         """Starts the installed program as a user whose home is home, and ends it as a session does."""
         exe = os.path.join(self.root, "usr", "bin", "korvane")
         env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-        env.update(QT_QPA_PLATFORM="offscreen", HOME=home, XDG_RUNTIME_DIR=home)
+        runtime = tempfile.mkdtemp(prefix="korvane-runtime-")
+        self.addCleanup(shutil.rmtree, runtime, True)
+        os.chmod(runtime, 0o755)
+        env.update(QT_QPA_PLATFORM="offscreen", HOME=home,
+                   XDG_RUNTIME_DIR=runtime_folder(runtime, NOBODY if as_nobody else None))
         process = subprocess.Popen([exe], env=env, cwd=home, preexec_fn=drop_to_nobody if as_nobody else None,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.addCleanup(lambda: process.poll() is None and process.kill())

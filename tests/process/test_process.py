@@ -13,7 +13,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import NOBODY, catches_sigterm, drop_to_nobody, end_session, main, read_bytes, start_xvfb, wait_for  # noqa: E402
+from support import (NOBODY, catches_sigterm, drop_to_nobody, end_session, main, read_bytes, runtime_folder,
+                     start_xvfb, wait_for)  # noqa: E402
 
 EXECUTABLE = ""
 APP_ID = "org.example.korvane"
@@ -126,7 +127,8 @@ class Process(ProgramCopies):
         else:
             os.chmod(folder, 0o555)
             self.addCleanup(os.chmod, folder, 0o755)
-        env = self.env(QT_QPA_PLATFORM="offscreen", HOME=home.decode(), XDG_RUNTIME_DIR="/tmp")
+        runtime = runtime_folder(self.root, NOBODY if as_root else None)
+        env = self.env(QT_QPA_PLATFORM="offscreen", HOME=home.decode(), XDG_RUNTIME_DIR=runtime.decode())
         env.pop("XDG_CONFIG_HOME", None)
         env.pop("XDG_STATE_HOME", None)
         process = subprocess.Popen([exe], cwd="/", env=env, preexec_fn=drop_to_nobody if as_root else None,
@@ -259,7 +261,8 @@ class RootInAnotherUsersHome(ProgramCopies):
                   'printf "[Logging]\\nLogToFile=1\\n" > /root/.config/korvane/korvane.ini && '
                   'timeout -s TERM 4 "$0"; status=$?; cat /root/.config/korvane/korvane.ini /root/.local/state/korvane/korvane.log > "$1"; '
                   'exit $status')
-        env = self.env(QT_QPA_PLATFORM="offscreen", HOME=home.decode(), XDG_RUNTIME_DIR=self.root.decode())
+        env = self.env(QT_QPA_PLATFORM="offscreen", HOME=home.decode(),
+                       XDG_RUNTIME_DIR=runtime_folder(self.root).decode())
         for name in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
             env.pop(name, None)
         result = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", script, exe, listing],
