@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QRect>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -72,6 +73,24 @@ TEST(AboutBox, ShowsTitleVersionAndBuildTime)
     QTemporaryDir dir;
     TfrmAbout unversioned(ThisProgram, ExecutableIn(dir), TestBuildTimestamp);
     EXPECT_EQ(unversioned.lblVersion->text(), "");
+}
+
+TEST(AboutBox, TheLinkLineFitsForShortAndLongAddresses)
+{
+    for (const char *address : {"https://k.example/", "https://korvane.example.org/",
+                                "https://downloads.korvane.example.org/releases/and/docs/"}) {
+        ProgramIdentity program = ThisProgram;
+        program.makerUrl = address;
+        const TfrmAbout about(program, FilePath(), TestBuildTimestamp);
+        const QRect visit = about.lblInfo1->geometry(), link = about.lblInfo2->geometry(),
+                    rest = about.lblInfo3->geometry();
+        EXPECT_FALSE(visit.intersects(link)) << address << ": the address covers \"Visit\"";
+        EXPECT_FALSE(link.intersects(rest)) << address;
+        // The rest of the sentence is on the panel, whole: on the same line
+        // or, after a long address, on one of its own.
+        EXPECT_LE(rest.right(), about.Panel1->width() - 1) << address;
+        EXPECT_EQ(rest.width(), about.lblInfo3->sizeHint().width()) << address << ": cut";
+    }
 }
 
 TEST(AboutBox, HelpAboutOpensItAndEnterClosesIt)

@@ -403,6 +403,21 @@ TEST(SaveFile, ANewFileTakesTheUmaskAndALinkIsFollowed)
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(Slurp(path), settingsText);
 
+    // The umask decides for the log as for the INI: group write kept under
+    // 002, nothing for others under 077.
+    for (const auto &[mask, mode] : {std::pair<mode_t, mode_t>{002, 0664}, {077, 0600}}) {
+        const std::string ini = folder / ("new-" + std::to_string(mask) + ".ini");
+        const std::string log = folder / ("new-" + std::to_string(mask) + ".log");
+        const mode_t before = umask(mask);
+        EXPECT_EQ(Outcome(SaveFile(ini, settingsText, Limit)), "ok");
+        EXPECT_EQ(Outcome(AppendLine(log, "line\n", 5)), "ok");
+        umask(before);
+        for (const std::string &made : {ini, log}) {
+            ASSERT_EQ(stat(made.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, mode) << made;
+        }
+    }
+
     // A link to a regular file stays a link; its target receives the save.
     const std::string link = folder / "link.ini";
     ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);

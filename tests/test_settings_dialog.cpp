@@ -177,6 +177,19 @@ TEST_F(SettingsDialog, AnOpenLogWindowStaysOnTopWithTheMainWindow)
     }
 }
 
+TEST_F(SettingsDialog, TheCapacityListLeavesItsLabelAndStaysInTheDialog)
+{
+    Open([](TfrmSettings *dialog) {
+        dialog->pcGeneral->setCurrentWidget(dialog->pcLogging);
+        const QRect label = dialog->lblUiCapacity->geometry(), list = dialog->cmbMaxUiLogLines->geometry();
+        EXPECT_FALSE(label.intersects(list));
+        EXPECT_EQ(label.width(), dialog->lblUiCapacity->sizeHint().width()) << "the label is cut";
+        const int right = dialog->cmbMaxUiLogLines->mapTo(dialog, QPoint(list.width(), 0)).x();
+        EXPECT_LE(right, dialog->width()) << "the list runs past the dialog";
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+}
+
 TEST_F(SettingsDialog, AsksForACloseButtonAndNoOtherOne)
 {
     EXPECT_TRUE(frmSettings->windowFlags() & Qt::WindowCloseButtonHint);
