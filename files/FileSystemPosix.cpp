@@ -185,14 +185,15 @@ public:
     // something missing gives no_such_file_or_directory.
     std::error_code Final(std::string name, std::string &finalName)
     {
-        for (;;) {
+        for (bool viaLink = false;; viaLink = true) {
             if (name.empty() || name == "." || name == "..")
                 return Error(std::errc::is_a_directory);
             finalName = name;
             Descriptor entry;
             struct stat status;
             if (const std::error_code error = Look(name, entry, status))
-                return error == std::errc::no_such_file_or_directory ? std::error_code() : error;
+                // A link to something missing is never followed to create it.
+                return error == std::errc::no_such_file_or_directory && !viaLink ? std::error_code() : error;
             if (!S_ISLNK(status.st_mode))
                 return {};
             std::string target;
@@ -206,9 +207,6 @@ public:
                     return error;
                 target.erase(0, slash + 1);
             }
-            // A link to something missing is never followed to create it.
-            if (Look(target, entry, status) == std::errc::no_such_file_or_directory)
-                return Error(std::errc::no_such_file_or_directory);
             name = target;
         }
     }
