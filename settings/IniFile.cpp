@@ -121,58 +121,35 @@ std::string_view IniFile::LineEnd() const
     return newline > bodyStart && content[newline - 1] == '\r' ? "\r\n" : "\n";
 }
 
-IniFile::KeySearch IniFile::FindKey(std::size_t from, std::string_view key, std::size_t sectionEnd, bool search) const
+IniFile::KeySearch IniFile::FindKey(std::size_t from, std::string_view key) const
 {
-    // A settings file may be large, so the section is not walked line by
-    // line: the search jumps between the places where the key's first
-    // character (in either case) opens a line.
-    const char *data = content.data();
-    if (sectionEnd == std::string::npos)
-        sectionEnd = NextHeader(from);
-    const char first = key.empty() ? '=' : key.front();
-    const char lower = LowerCase(first);
-    const char upper = char(lower >= 'a' && lower <= 'z' ? lower - 'a' + 'A' : lower);
-    auto next = [&](std::size_t at, char c) {
-        const void *found = at < sectionEnd ? std::memchr(data + at, c, sectionEnd - at) : nullptr;
-        return found ? std::size_t(static_cast<const char *>(found) - data) : sectionEnd;
-    };
-    for (std::size_t l = search ? next(from, lower) : sectionEnd, u = search ? next(from, upper) : sectionEnd;
-         std::min(l, u) < sectionEnd;) {
-        const std::size_t at = std::min(l, u);
-        std::size_t begin = at;
-        while (begin > from && IsBlank(data[begin - 1]))
-            --begin;
-        if (begin == from || data[begin - 1] == '\n') {
-            const Line line = LineAt(begin);
-            const auto name = KeyName(Text(line));
-            if (name && SameName(*name, key))
-                return {line, line.end};
-        }
-        if (l == at)
-            l = next(at + 1, lower);
-        if (u == at)
-            u = next(at + 1, upper);
-    }
+    const std::size_t sectionEnd = NextHeader(from);
+    const std::optional<Line> match = FindKeys(from, sectionEnd, {key}).front();
+    return {match, match ? match->end : AfterLastKey(from, sectionEnd)};
+}
 
-    // Not there: a new key line goes after the section's last key line,
-    // found from the section's end backwards.
+std::size_t IniFile::AfterLastKey(std::size_t from, std::size_t sectionEnd) const
+{
+    // Found from the section's end backwards.
+    const char *data = content.data();
     for (std::size_t end = sectionEnd; end > from;) {
         std::size_t begin = end - 1;
         while (begin > from && data[begin - 1] != '\n')
             --begin;
         const Line line = LineAt(begin);
         if (KeyName(Text(line)))
-            return {std::nullopt, line.end};
+            return line.end;
         end = begin;
     }
-    return {std::nullopt, from};
+    return from;
 }
 
 std::vector<std::optional<IniFile::Line>> IniFile::FindKeys(std::size_t from, std::size_t sectionEnd,
                                                             const std::vector<std::string_view> &keys) const
 {
-    // As FindKey, for all the keys at once: the search jumps between the
-    // places where one of their first characters opens a line.
+    // A settings file may be large, so the section is not walked line by
+    // line: the search jumps between the places where one of the keys'
+    // first characters (in either case) opens a line.
     const char *data = content.data();
     std::vector<std::optional<Line>> found(keys.size());
     std::size_t missing = keys.size();
@@ -349,7 +326,7 @@ void IniFile::WriteStrings(const std::vector<Entry> &entries)
     for (std::size_t s = 0; s < sections.size(); ++s)
         if (!wanted[s].empty()) {
             matches[s] = FindKeys(sections[s].header.end, sections[s].end, wanted[s]);
-            afterLastKey[s] = FindKey(sections[s].header.end, std::string_view(), sections[s].end, false).after;
+            afterLastKey[s] = AfterLastKey(sections[s].header.end, sections[s].end);
         }
     for (const Entry &entry : entries) {
         const std::string keyLine = std::string(entry.key) + '=' + entry.value;

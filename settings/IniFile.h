@@ -65,11 +65,11 @@ private:
         std::optional<Line> match; // the first line of the key
         std::size_t after;         // where a new key line goes: after the last one
     };
-    // Looks for key in the section whose lines run from from to sectionEnd
-    // (the start of the next header; by default found here). Without
-    // search, only where a new key line goes is found.
-    KeySearch FindKey(std::size_t from, std::string_view key, std::size_t sectionEnd = std::string::npos,
-                      bool search = true) const;
+    // Looks for key in the section whose lines start at from.
+    KeySearch FindKey(std::size_t from, std::string_view key) const;
+    // Where a new key line goes in the section [from, sectionEnd): after its
+    // last key line, or at its start.
+    std::size_t AfterLastKey(std::size_t from, std::size_t sectionEnd) const;
     // The first line of each of keys in the same section, in one jump
     // through it for each first character they share.
     std::vector<std::optional<Line>> FindKeys(std::size_t from, std::size_t sectionEnd,
