@@ -1,4 +1,5 @@
 #include "files/FileLocations.h"
+#include "widgets/AccessibleControls.h"
 #include "widgets/HandlerGuard.h"
 #include "app/BuildInfo.h"
 #include "app/CommandLine.h"
@@ -104,6 +105,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(previous);
     std::fputs(heldMessages.c_str(), stderr);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icon.png")));
+    InstallAccessibleControls();
     // Lets Wayland task bars match the windows with the desktop entry.
     QGuiApplication::setDesktopFileName(QString::fromStdString(ThisProgram.appId));
 

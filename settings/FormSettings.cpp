@@ -54,8 +54,8 @@ void TfrmSettings::BuildLoggingPage()
     // and narrows so that the label stays readable.
     const int listLeft = std::max(216, lblUiCapacity->geometry().right() + 8);
     cmbMaxUiLogLines->setGeometry(listLeft, 23, std::min(111, 341 - 10 - listLeft), 21);
-    // Screen readers take the label for the list through this relation (on
-    // Linux, Qt gives a list's value as its name, and the label this way).
+    // Screen readers take the label for the list through this relation, and
+    // as the list's name.
     lblUiCapacity->setBuddy(cmbMaxUiLogLines);
     cmbMaxUiLogLines->addItems({QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("500"),
                                 QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("5000"),

@@ -1,8 +1,13 @@
+#include "widgets/AccessibleControls.h"
 #include "widgets/HandlerGuard.h"
 #include "tests/ModalBoxes.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 
 TEST(HandlerGuard, EscapedExceptionsAreReportedAndTheProgramGoesOn)
@@ -18,4 +23,124 @@ TEST(HandlerGuard, EscapedExceptionsAreReportedAndTheProgramGoesOn)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+}
+
+// A screen reader asks for the character, word, sentence or line at, before
+// and after an offset; the answer is a piece of the text that holds it.
+TEST(AccessibleControls, TextPiecesCoverTheOffsetAndEndAtTheText)
+{
+    struct Case
+    {
+        const char *text;
+        int offset;
+        QAccessible::TextBoundaryType boundary;
+        int start, end;
+    };
+    const Case cases[] = {
+        {"abcdef hij", 9, QAccessible::WordBoundary, 7, 10},
+        {"abcdef hij", 6, QAccessible::WordBoundary, 6, 7},
+        {"abcdef hij", 10, QAccessible::WordBoundary, 10, 10}, // the caret after the text
+        {"abcdef hij", 11, QAccessible::WordBoundary, 10, 10},
+        {"abcdef hij", -1, QAccessible::WordBoundary, -1, -1},
+        {" a", 0, QAccessible::WordBoundary, 0, 1},
+        {"78, 9C, 4B", 4, QAccessible::WordBoundary, 4, 6},
+        {"", 0, QAccessible::WordBoundary, 0, 0},
+        {"abcdef hij", 9, QAccessible::CharBoundary, 9, 10},
+        {"Hi. There", 8, QAccessible::SentenceBoundary, 4, 9},
+        {"Hi. There", 9, QAccessible::SentenceBoundary, 9, 9},
+        {"abcdef hij", 3, QAccessible::LineBoundary, 0, 10},
+        {"abcdef hij", 3, QAccessible::ParagraphBoundary, 0, 10},
+        {"abcdef hij", 10, QAccessible::LineBoundary, 10, 10},
+    };
+    for (const Case &c : cases) {
+        const TextPiece piece = TextPieceAt(QString::fromUtf8(c.text), c.offset, c.boundary);
+        EXPECT_EQ(piece.start, c.start) << c.text << " at " << c.offset << " by " << c.boundary;
+        EXPECT_EQ(piece.end, c.end) << c.text << " at " << c.offset << " by " << c.boundary;
+    }
+    // A character outside the basic plane is one piece of two code units.
+    const QString emoji = QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                            "b");
+    EXPECT_EQ(TextPieceAt(emoji, 2, QAccessible::CharBoundary).start, 1);
+    EXPECT_EQ(TextPieceAt(emoji, 2, QAccessible::CharBoundary).end, 3);
+}
+
+TEST(AccessibleControls, LineEditsAnswerEveryTextQueryWithTheirWholeText)
+{
+    InstallAccessibleControls();
+    QLineEdit edit(QStringLiteral("abcdef hij"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&edit);
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTextInterface *text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(accessible->editableTextInterface(), nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    const int count = text->characterCount();
+    EXPECT_EQ(text->text(0, count), edit.text());
+    EXPECT_EQ(accessible->text(QAccessible::Value), edit.text());
+
+    for (int offset = 0; offset <= count; ++offset) {
+        int start = -2, end = -2;
+        text->attributes(offset, &start, &end);
+        EXPECT_EQ(start, 0) << "attributes at " << offset;
+        EXPECT_EQ(end, count) << "attributes at " << offset << " leave a piece unread";
+    }
+    using Query = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
+    for (Query query :
+         {Query(&QAccessibleTextInterface::textAtOffset), Query(&QAccessibleTextInterface::textBeforeOffset),
+          Query(&QAccessibleTextInterface::textAfterOffset)})
+        for (auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+                              QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary})
+            for (int offset = -1; offset <= count + 1; ++offset) {
+                int start = -2, end = -2;
+                const QString piece = (text->*query)(offset, boundary, &start, &end);
+                if (start < 0) {
+                    EXPECT_TRUE(piece.isEmpty());
+                    continue;
+                }
+                EXPECT_LE(start, end);
+                EXPECT_LE(end, count);
+                EXPECT_EQ(piece, edit.text().mid(start, end - start)) << offset << " by " << boundary;
+            }
+    int start = -2, end = -2;
+    EXPECT_EQ(text->textAtOffset(count, QAccessible::WordBoundary, &start, &end), QString());
+    EXPECT_EQ(start, count);
+    EXPECT_EQ(end, count);
+    EXPECT_EQ(text->textBeforeOffset(count, QAccessible::WordBoundary, &start, &end), QStringLiteral("hij"));
+    EXPECT_EQ(text->textAfterOffset(3, QAccessible::WordBoundary, &start, &end), QStringLiteral(" "));
+    EXPECT_EQ(text->textBeforeOffset(count, QAccessible::LineBoundary, &start, &end), QString());
+
+    // Editing through the interface is typing: a read-only edit refuses it.
+    accessible->editableTextInterface()->replaceText(0, 6, QStringLiteral("xyz"));
+    EXPECT_EQ(edit.text(), QStringLiteral("xyz hij"));
+    edit.setReadOnly(true);
+    accessible->editableTextInterface()->deleteText(0, 3);
+    EXPECT_EQ(edit.text(), QStringLiteral("xyz hij"));
+    EXPECT_TRUE(accessible->state().readOnly);
+}
+
+TEST(AccessibleControls, DropDownListsTellTheirValueAndTheirLabel)
+{
+    InstallAccessibleControls();
+    QWidget window;
+    auto *label = new QLabel(QStringLiteral("Lines:"), &window);
+    auto *box = new QComboBox(&window);
+    label->setBuddy(box);
+    box->addItems({QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("500")});
+    box->setCurrentIndex(1);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Lines:"));
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("200"));
+    ASSERT_NE(accessible->textInterface(), nullptr);
+    EXPECT_EQ(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()),
+              QStringLiteral("200"));
+    ASSERT_NE(accessible->valueInterface(), nullptr);
+    EXPECT_EQ(accessible->valueInterface()->currentValue().toInt(), 1);
+    box->setCurrentIndex(2);
+    EXPECT_EQ(accessible->valueInterface()->currentValue().toInt(), 2);
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("500"));
+    ASSERT_EQ(accessible->childCount(), 1);
+    EXPECT_EQ(accessible->child(0)->role(), QAccessible::List);
+    EXPECT_EQ(accessible->child(0)->childCount(), 3);
 }

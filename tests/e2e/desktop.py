@@ -57,12 +57,39 @@ class Desktop:
         time.sleep(0.5)
 
     def accessibility_tree(self, application):
-        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_tree.py")
-        result = subprocess.run(["/usr/bin/python3", script, application], env=self.env, capture_output=True,
-                                text=True, timeout=30)
+        return self._ask_accessibility("atspi_tree.py", application)
+
+    def accessible_texts(self, application):
+        """What a screen reader is told of every text field (atspi_probe.py)."""
+        return self._ask_accessibility("atspi_probe.py", application, "texts")
+
+    def _ask_accessibility(self, script, *args):
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), script)
+        try:
+            result = subprocess.run(["/usr/bin/python3", script, *args], env=self.env, capture_output=True,
+                                    text=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not answer the screen reader's questions") from None
         if result.returncode != 0:
-            raise AssertionError("reading the accessibility tree failed: " + result.stderr.strip())
+            raise AssertionError("asking through AT-SPI failed: " + result.stderr.strip())
         return json.loads(result.stdout)
+
+    def watch_values(self, application, seconds):
+        """Starts listening for the value changes of drop-down lists; the
+        function returned waits for the end and gives what was seen."""
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_probe.py")
+        watcher = subprocess.Popen(["/usr/bin/python3", script, application, "values", str(seconds)], env=self.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if watcher.stdout.readline().strip() != "listening":
+            watcher.kill()
+            raise AssertionError("listening through AT-SPI failed: " + watcher.communicate()[1].strip())
+
+        def seen():
+            out, err = watcher.communicate(timeout=seconds + 30)
+            if watcher.returncode != 0:
+                raise AssertionError("listening through AT-SPI failed: " + err.strip())
+            return json.loads(out)
+        return seen
 
     def stop(self):
         self.stop_clipboard()

@@ -410,6 +410,38 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual([n["labelled_by"] for n in lists], [["Visible (buffered) log lines in log window:"]])
         self.desktop.click(dialog, 296, 232)
 
+    def test_screen_readers_read_each_edit_whole_and_ask_at_its_end(self):
+        self.desktop.start_accessibility()
+        program = self.start()
+        program.click(*ED_TEXT)
+        self.desktop.keys("ctrl+a")
+        self.desktop.type("hello world")
+        program.click(*BTN_COMPRESS)
+        listing = program.edit_text(*ED_COMPRESSED)
+        program.click(*ED_HEX)
+        self.desktop.keys("ctrl+a", "ctrl+v")
+        program.click(*BTN_UNCOMPRESS)
+        self.assertEqual(program.edit_text(*ED_UNCOMPRESSED), "hello world")
+
+        fields = self.desktop.accessible_texts("korvane")
+        self.assertEqual([(f["name"], f["text"]) for f in fields],
+                         [("Input text", "hello world"), ("Hex zip", listing), ("Hex zip", listing),
+                          ("Out text", "hello world")])
+        for field in fields:
+            count = field["count"]
+            self.assertEqual(field["word_at_end"], ["", count, count], field["name"])
+            self.assertLess(field["seconds"], 1.0, field["name"])
+            self.assertEqual(field["run"], [0, count], "%s: its last character is left out" % field["name"])
+
+    def test_screen_readers_hear_the_capacity_list_change(self):
+        self.desktop.start_accessibility()
+        program = self.start("[Logging]\nMaxUiLogLines=1000\n")
+        program.menu(MENU_CONFIGURATION, "Settings")
+        seen = self.desktop.watch_values("korvane", 3)
+        self.desktop.keys("Down")
+        self.assertEqual(seen(), [{"name": "Visible (buffered) log lines in log window:", "text": "2000"}])
+        self.desktop.keys("Escape")
+
     def test_about_box_closes_on_enter_and_its_link_opens_the_browser(self):
         handler_dir = tempfile.mkdtemp(prefix="korvane-url-")
         self.addCleanup(shutil.rmtree, handler_dir, True)

@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""Asks the running application named on the command line what a screen
+reader asks, through AT-SPI, and prints the answers as JSON.
+
+  atspi_probe.py NAME texts          every text field: its text, its length,
+                                     the word at its end (and how long that
+                                     answer took), the run of attributes
+                                     over its last character
+  atspi_probe.py NAME values SECONDS gives the focus to the first drop-down
+                                     list, then prints the value changes of
+                                     drop-down lists seen for SECONDS: the
+                                     list's name and text at each
+"""
+
+import json
+import sys
+import threading
+import time
+
+import pyatspi
+
+
+def nodes(node, depth=0):
+    if node is None or depth > 12:
+        return
+    yield node
+    for child in node:
+        yield from nodes(child, depth + 1)
+
+
+def application(name):
+    return next(app for app in pyatspi.Registry.getDesktop(0) if app is not None and app.name == name)
+
+
+def shown_text(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def texts(name):
+    out = []
+    for node in nodes(application(name)):
+        if node.getRole() != pyatspi.ROLE_TEXT:
+            continue
+        text = node.queryText()
+        count = text.characterCount
+        started = time.monotonic()
+        word = text.getTextAtOffset(count, pyatspi.TEXT_BOUNDARY_WORD_START)
+        seconds = time.monotonic() - started
+        run = text.getAttributeRun(max(count - 1, 0), False)
+        out.append({"name": node.name, "text": shown_text(node), "count": count, "word_at_end": list(word),
+                    "seconds": seconds, "run": [run[1], run[2]]})
+    json.dump(out, sys.stdout)
+
+
+def values(name, seconds):
+    seen = []
+
+    def changed(event):
+        if event.source.getRole() == pyatspi.ROLE_COMBO_BOX:
+            seen.append({"name": event.source.name, "text": shown_text(event.source)})
+
+    box = next(node for node in nodes(application(name)) if node.getRole() == pyatspi.ROLE_COMBO_BOX)
+    box.queryComponent().grabFocus()
+    pyatspi.Registry.registerEventListener(changed, "object:property-change:accessible-value")
+    threading.Timer(seconds, pyatspi.Registry.stop).start()
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+    json.dump(seen, sys.stdout)
+
+
+if __name__ == "__main__":
+    if sys.argv[2] == "texts":
+        texts(sys.argv[1])
+    else:
+        values(sys.argv[1], float(sys.argv[3]))

@@ -1,0 +1,375 @@
+#include "widgets/AccessibleControls.h"
+
+#include <QAccessibleWidget>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace {
+
+// Whether the edit shows its text (a password edit does not).
+bool ShowsText(const QLineEdit *edit)
+{
+    return edit->echoMode() == QLineEdit::Normal;
+}
+
+// Boundaries whose piece is the whole of a one-line text.
+bool IsWholeLine(QAccessible::TextBoundaryType boundary)
+{
+    return boundary != QAccessible::CharBoundary && boundary != QAccessible::WordBoundary
+           && boundary != QAccessible::SentenceBoundary;
+}
+
+QString PieceText(const QString &text, TextPiece piece, int *startOffset, int *endOffset)
+{
+    *startOffset = piece.start;
+    *endOffset = piece.end;
+    return piece.start < 0 ? QString() : text.mid(piece.start, piece.end - piece.start);
+}
+
+// The text interface of a one-line edit.
+class AccessibleLineEdit : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface
+{
+public:
+    explicit AccessibleLineEdit(QLineEdit *edit) : QAccessibleWidget(edit, QAccessible::EditableText)
+    {
+        addControllingSignal(QStringLiteral("textChanged(const QString&)"));
+        addControllingSignal(QStringLiteral("returnPressed()"));
+    }
+
+    QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        QString result;
+        if (type == QAccessible::Value) {
+            if (ShowsText(edit()))
+                result = edit()->text();
+            else if (edit()->echoMode() != QLineEdit::NoEcho)
+                result = QString(edit()->text().size(), QLatin1Char('*'));
+        }
+        if (result.isEmpty())
+            result = QAccessibleWidget::text(type);
+        if (result.isEmpty() && type == QAccessible::Description)
+            result = edit()->placeholderText();
+        return result;
+    }
+
+    void setText(QAccessible::Text type, const QString &text) override
+    {
+        if (type != QAccessible::Value) {
+            QAccessibleWidget::setText(type, text);
+            return;
+        }
+        if (!edit()->isReadOnly())
+            edit()->setText(text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !edit()->isReadOnly();
+        state.readOnly = edit()->isReadOnly();
+        state.passwordEdit = !ShowsText(edit());
+        state.selectableText = true;
+        return state;
+    }
+
+    // Text: what is shown, in offsets of UTF-16 code units.
+    QString text(int startOffset, int endOffset) const override
+    {
+        if (!ShowsText(edit()) || startOffset > endOffset)
+            return QString();
+        return edit()->text().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(edit()->text().size()); }
+
+    // The line has one look throughout: one run of attributes over all of it.
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        const int count = characterCount();
+        *startOffset = offset < 0 || offset > count ? -1 : 0;
+        *endOffset = offset < 0 || offset > count ? -1 : count;
+        return QString();
+    }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                         int *endOffset) const override
+    {
+        const QString all = text(0, characterCount());
+        return PieceText(all, TextPieceAt(all, offset, boundary), startOffset, endOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                             int *endOffset) const override
+    {
+        const QString all = text(0, characterCount());
+        const int count = int(all.size());
+        // The one line has no line before it; at or past the end, the piece
+        // before is the last one.
+        if (offset < 0 || IsWholeLine(boundary))
+            return PieceText(all, {-1, -1}, startOffset, endOffset);
+        const int start = offset >= count ? count : TextPieceAt(all, offset, boundary).start;
+        if (start <= 0)
+            return PieceText(all, {-1, -1}, startOffset, endOffset);
+        return PieceText(all, TextPieceAt(all, start - 1, boundary), startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                            int *endOffset) const override
+    {
+        const QString all = text(0, characterCount());
+        const TextPiece piece = TextPieceAt(all, offset, boundary);
+        if (piece.start < 0 || piece.end >= all.size())
+            return PieceText(all, {-1, -1}, startOffset, endOffset);
+        return PieceText(all, TextPieceAt(all, piece.end, boundary), startOffset, endOffset);
+    }
+
+    // The caret and the selection.
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !edit()->hasSelectedText())
+            return;
+        *startOffset = edit()->selectionStart();
+        *endOffset = edit()->selectionEnd();
+    }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            edit()->deselect();
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            edit()->setSelection(startOffset, endOffset - startOffset);
+    }
+
+    // Where a character is on screen, measured from the caret, which the edit
+    // tells: Qt keeps the line's scroll to itself.
+    QRect characterRect(int offset) const override
+    {
+        const QString all = edit()->displayText();
+        if (offset < 0 || offset >= all.size())
+            return QRect();
+        const QFontMetrics metrics(edit()->font());
+        const QRect caret = edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int cursor = std::min(edit()->cursorPosition(), int(all.size()));
+        const int from = std::min(offset, cursor);
+        const int to = std::max(offset, cursor);
+        const int shift = metrics.horizontalAdvance(all.mid(from, to - from));
+        const int left = caret.left() + (offset < cursor ? -shift : shift);
+        const QRect rect(left, caret.top(), metrics.horizontalAdvance(all.mid(offset, 1)), caret.height());
+        return QRect(edit()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint local = edit()->mapFromGlobal(point);
+        if (!edit()->rect().contains(local))
+            return -1;
+        return edit()->inputMethodQuery(Qt::ImCursorPosition, QPointF(local)).toInt();
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        edit()->setCursorPosition(endIndex);
+        edit()->setCursorPosition(startIndex);
+    }
+
+    // Editing, as typing would.
+    void deleteText(int startOffset, int endOffset) override
+    {
+        if (edit()->isReadOnly())
+            return;
+        edit()->setSelection(startOffset, endOffset - startOffset);
+        edit()->del();
+    }
+    void insertText(int offset, const QString &text) override
+    {
+        if (edit()->isReadOnly())
+            return;
+        edit()->setCursorPosition(offset);
+        edit()->insert(text);
+    }
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        if (edit()->isReadOnly())
+            return;
+        edit()->setSelection(startOffset, endOffset - startOffset);
+        edit()->insert(text);
+    }
+};
+
+// A drop-down list that tells its value two ways, as screen readers look
+// for it: as its text, and as a value that changes with the choice (the
+// change is the event they speak it on). Its name is its label's.
+class AccessibleComboBox : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleValueInterface
+{
+public:
+    explicit AccessibleComboBox(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The open list is the one child, as with Qt's own.
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == box()->view() ? 0 : -1;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return box()->currentText();
+        return QAccessibleWidget::text(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = box()->view()->isVisible();
+        state.collapsed = !state.expanded;
+        return state;
+    }
+
+    // Text: the shown value, read-only.
+    QString text(int startOffset, int endOffset) const override
+    {
+        return startOffset > endOffset ? QString() : box()->currentText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(box()->currentText().size()); }
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = offset < 0 || offset > characterCount() ? -1 : 0;
+        *endOffset = offset < 0 || offset > characterCount() ? -1 : characterCount();
+        return QString();
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                         int *endOffset) const override
+    {
+        const QString all = box()->currentText();
+        return PieceText(all, TextPieceAt(all, offset, boundary), startOffset, endOffset);
+    }
+    QString textBeforeOffset(int, QAccessible::TextBoundaryType, int *startOffset, int *endOffset) const override
+    {
+        return PieceText(QString(), {-1, -1}, startOffset, endOffset);
+    }
+    QString textAfterOffset(int, QAccessible::TextBoundaryType, int *startOffset, int *endOffset) const override
+    {
+        return PieceText(QString(), {-1, -1}, startOffset, endOffset);
+    }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+
+    // Value: the place of the choice in the list.
+    QVariant currentValue() const override { return box()->currentIndex(); }
+    void setCurrentValue(const QVariant &value) override { box()->setCurrentIndex(value.toInt()); }
+    QVariant maximumValue() const override { return std::max(0, box()->count() - 1); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+    // Actions: open and close the list, as Qt's own offers, besides taking
+    // the focus.
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != showMenuAction() && actionName != pressAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        if (box()->view()->isVisible())
+            box()->hidePopup();
+        else
+            box()->showPopup();
+    }
+};
+
+QAccessibleInterface *AccessibleControl(const QString &, QObject *object)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(object))
+        return new AccessibleLineEdit(edit);
+    if (auto *box = qobject_cast<QComboBox *>(object); box && !box->isEditable())
+        return new AccessibleComboBox(box);
+    return nullptr;
+}
+
+} // namespace
+
+TextPiece TextPieceAt(const QString &text, int offset, QAccessible::TextBoundaryType boundary)
+{
+    const int count = int(text.size());
+    if (offset < 0)
+        return {-1, -1};
+    if (offset >= count)
+        return {count, count};
+    if (IsWholeLine(boundary))
+        return {0, count};
+    QTextBoundaryFinder::BoundaryType type;
+    switch (boundary) {
+    case QAccessible::CharBoundary:
+        type = QTextBoundaryFinder::Grapheme;
+        break;
+    case QAccessible::WordBoundary:
+        type = QTextBoundaryFinder::Word;
+        break;
+    default:
+        type = QTextBoundaryFinder::Sentence;
+        break;
+    }
+    // The start and the end of the text are boundaries of every kind, so both
+    // searches end within it.
+    QTextBoundaryFinder finder(type, text);
+    finder.setPosition(offset + 1);
+    const int start = int(finder.toPreviousBoundary());
+    finder.setPosition(offset);
+    const int end = int(finder.toNextBoundary());
+    return {start, end};
+}
+
+void InstallAccessibleControls()
+{
+    static const bool installed = (QAccessible::installFactory(AccessibleControl), true);
+    (void)installed;
+}

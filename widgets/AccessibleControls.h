@@ -1,0 +1,25 @@
+#pragma once
+
+// What screen readers are told about the line edits and the drop-down lists:
+// interfaces of the program's own in place of those of Qt 6.4, whose text
+// queries at the end of a line edit never return and whose lists tell no
+// value.
+
+#include <QAccessible>
+
+class QString;
+
+// Makes every line edit and every drop-down list made from now on answer
+// screen readers through the interfaces below; once is enough.
+void InstallAccessibleControls();
+
+// The piece of a one-line text that holds offset for a screen reader's
+// boundary (a character, a word or the blanks between two, a sentence, the
+// whole line), as [start, end). An offset outside the text, or at its end,
+// gives the empty piece at the end (or at -1 for one before the start).
+struct TextPiece
+{
+    int start;
+    int end;
+};
+TextPiece TextPieceAt(const QString &text, int offset, QAccessible::TextBoundaryType boundary);
