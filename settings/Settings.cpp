@@ -5,36 +5,92 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char *MainSection = "frmMain";
 constexpr const char *LoggingSection = "Logging";
 
+// How far [start, start + length) lies from [from, from + size) along one
+// axis (0 where they meet or overlap), and how much of it overlaps, in 64
+// bits: stored places and sizes may be anything a 32-bit number holds.
+std::int64_t Gap(std::int64_t start, std::int64_t length, std::int64_t from, std::int64_t size)
+{
+    return std::max<std::int64_t>({0, from - (start + length), start - (from + size)});
+}
+std::int64_t Overlap(std::int64_t start, std::int64_t length, std::int64_t from, std::int64_t size)
+{
+    return std::max<std::int64_t>(0, std::min(start + length, from + size) - std::max(start, from));
+}
+
+// The screen a stored placement belongs on: the one that holds most of it;
+// where none holds any, the nearest one, if it lies within the window's own
+// size of it; otherwise the primary one, which comes first.
+ScreenArea ScreenFor(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                     const std::vector<ScreenArea> &screens)
+{
+    if (screens.empty())
+        return ScreenArea{0, 0, 0, 0};
+    width = std::max<std::int64_t>(width, 1);
+    height = std::max<std::int64_t>(height, 1);
+    const ScreenArea *most = nullptr;
+    const ScreenArea *nearest = nullptr;
+    std::int64_t mostArea = 0;
+    std::int64_t nearestGap = 0;
+    for (const ScreenArea &screen : screens) {
+        // Each overlap is below 2^32, so their product fits.
+        const std::int64_t area =
+            Overlap(x, width, screen.left, screen.width) * Overlap(y, height, screen.top, screen.height);
+        if (area > mostArea) {
+            most = &screen;
+            mostArea = area;
+        }
+        const std::int64_t gap =
+            std::max(Gap(x, width, screen.left, screen.width), Gap(y, height, screen.top, screen.height));
+        if (!nearest || gap < nearestGap) {
+            nearest = &screen;
+            nearestGap = gap;
+        }
+    }
+    if (most)
+        return *most;
+    return nearestGap <= std::max(width, height) ? *nearest : screens.front();
+}
+
 } // namespace
 
 bool Settings::Read(const std::string &path, int screenWidth, int screenHeight)
+{
+    return Read(path, {ScreenArea{0, 0, screenWidth, screenHeight}});
+}
+
+bool Settings::Read(const std::string &path, const std::vector<ScreenArea> &screens)
 {
     // A file that cannot be read gives the defaults, as a missing one does.
     const IniFile ini = LoadIniFile(path).value_or(IniFile());
 
     AppWidth = ini.ReadInteger(MainSection, "AppWidth", 350);
     AppHeight = ini.ReadInteger(MainSection, "AppHeight", 300);
-    if (AppWidth < 250 || std::int64_t(AppWidth) > std::int64_t(screenWidth) + 20)
-        AppWidth = 250;
-    if (AppHeight < 200 || std::int64_t(AppHeight) > std::int64_t(screenHeight) + 20)
-        AppHeight = 200;
-
     AppPositionX = ini.ReadInteger(MainSection, "AppPositionX", 30);
     AppPositionY = ini.ReadInteger(MainSection, "AppPositionY", 30);
-    if (AppPositionX < 0)
-        AppPositionX = 0;
-    if (AppPositionY < 0)
-        AppPositionY = 0;
+    const ScreenArea screen = ScreenFor(AppPositionX, AppPositionY, AppWidth, AppHeight, screens);
+
+    if (AppWidth < 250 || std::int64_t(AppWidth) > std::int64_t(screen.width) + 20)
+        AppWidth = 250;
+    if (AppHeight < 200 || std::int64_t(AppHeight) > std::int64_t(screen.height) + 20)
+        AppHeight = 200;
+    if (AppPositionX < screen.left)
+        AppPositionX = screen.left;
+    if (AppPositionY < screen.top)
+        AppPositionY = screen.top;
     // Compared in 64 bits: positions near the 32-bit limit must not wrap.
-    if (std::int64_t(AppPositionX) + AppWidth > screenWidth)
-        AppPositionX = screenWidth - AppWidth;
-    if (std::int64_t(AppPositionY) + AppHeight > screenHeight)
-        AppPositionY = screenHeight - AppHeight;
+    const std::int64_t right = std::int64_t(screen.left) + screen.width;
+    const std::int64_t bottom = std::int64_t(screen.top) + screen.height;
+    if (std::int64_t(AppPositionX) + AppWidth > right)
+        AppPositionX = std::int32_t(right - AppWidth);
+    if (std::int64_t(AppPositionY) + AppHeight > bottom)
+        AppPositionY = std::int32_t(bottom - AppHeight);
 
     Maximized = ini.ReadBool(MainSection, "Maximized", false);
     AlwaysOnTop = ini.ReadBool(MainSection, "AlwaysOnTop", false);
@@ -46,9 +102,14 @@ bool Settings::Read(const std::string &path, int screenWidth, int screenHeight)
 
 bool Settings::Read(const std::string &path)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize size = screen ? screen->size() : QSize();
-    return Read(path, size.width(), size.height());
+    std::vector<ScreenArea> screens;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        screens.insert(screen == primary ? screens.begin() : screens.end(),
+                       ScreenArea{area.left(), area.top(), area.width(), area.height()});
+    }
+    return Read(path, screens);
 }
 
 void Settings::Store(IniFile &ini) const

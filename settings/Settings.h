@@ -8,8 +8,15 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <vector>
 
 class IniFile;
+
+// A screen's place and size on the desktop.
+struct ScreenArea
+{
+    int left, top, width, height;
+};
 
 struct Settings
 {
@@ -26,7 +33,11 @@ struct Settings
     // is missing or no number, and pulls the placement onto a screen of the
     // given size. Never creates or changes the file. path is the system's bytes.
     bool Read(const FilePath &path, int screenWidth, int screenHeight);
-    // The same on the primary screen.
+    // The same with several screens, the primary one first: the placement is
+    // pulled onto the screen that holds most of it, or, where it lies on
+    // none, onto the nearest one (the primary one when none is near).
+    bool Read(const FilePath &path, const std::vector<ScreenArea> &screens);
+    // The same on the screens connected now.
     bool Read(const FilePath &path);
 
     // Writes the eight keys into the INI file at path, leaving the rest of it

@@ -105,6 +105,42 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"MostNegative", "AppPositionX=-2147483648\nAppWidth=-2147483648\n", 0, 30, 250, 300}),
     [](const testing::TestParamInfo<PlacementCase> &info) { return info.param.name; });
 
+// Several screens, the primary one first: a place on any of them stays, one on
+// none is pulled onto the nearest, or onto the primary one when none is near.
+TEST_F(SettingsFile, PlacementStaysOnTheScreenThatHoldsIt)
+{
+    const std::vector<ScreenArea> screens = {
+        {0, 0, 1024, 768},     // primary
+        {1024, 0, 1280, 1024}, // right of it, taller
+        {-800, 0, 800, 600},   // left of it
+    };
+    struct Case
+    {
+        const char *keys;
+        std::int32_t x, y, width, height;
+    } const cases[] = {
+        {"AppPositionX=1299\nAppPositionY=180\n", 1299, 180, 350, 300},   // on the right one
+        {"AppPositionX=1299\nAppPositionY=700\n", 1299, 700, 350, 300},   // below the primary one's bottom
+        {"AppPositionX=900\nAppPositionY=30\n", 1024, 30, 350, 300},      // most of it on the right one
+        {"AppPositionX=800\nAppPositionY=30\n", 674, 30, 350, 300},       // most of it on the primary one
+        {"AppPositionX=2400\nAppPositionY=30\n", 1954, 30, 350, 300},     // just past the right one
+        {"AppPositionX=-700\nAppPositionY=100\n", -700, 100, 350, 300},   // on the left one
+        {"AppPositionX=-700\nAppPositionY=500\n", -700, 300, 350, 300},   // off the left one's bottom
+        {"AppPositionX=90000\nAppPositionY=90000\n", 674, 468, 350, 300}, // far from all
+        {"AppWidth=1300\nAppPositionX=1100\n", 1004, 30, 1300, 300},      // too wide for the primary one only
+        {"AppPositionX=-2147483648\nAppPositionY=-2147483648\n", 0, 0, 350, 300},
+    };
+    for (const Case &c : cases) {
+        WriteAll(path, QByteArray("[frmMain]\n") + c.keys);
+        Settings settings{};
+        settings.Read(native, screens);
+        EXPECT_EQ(settings.AppPositionX, c.x) << c.keys;
+        EXPECT_EQ(settings.AppPositionY, c.y) << c.keys;
+        EXPECT_EQ(settings.AppWidth, c.width) << c.keys;
+        EXPECT_EQ(settings.AppHeight, c.height) << c.keys;
+    }
+}
+
 TEST_F(SettingsFile, OptionsAndTheirEncodings)
 {
     Settings settings = ReadFrom("[Logging]\nMaxUiLogLines=0x1F4\n[frmMain]\nAlwaysOnTop=2\nMaximized=yes\n");

@@ -43,7 +43,12 @@ void PlaceOnShow(QWidget *window)
 {
     KeepAboveOwner(window);
     const bool shownBefore = window->property(ShownBeforeProperty).toBool();
-    const QScreen *screen = shownBefore ? window->screen() : QGuiApplication::primaryScreen();
+    // The first time on the screen that holds the main window, where the
+    // user is looking.
+    const QWidget *owner = OwnerWindow();
+    const QScreen *screen = shownBefore                ? window->screen()
+                            : owner && owner != window ? owner->screen()
+                                                       : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();

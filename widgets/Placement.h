@@ -15,7 +15,7 @@ class QTimer;
 class QWidget;
 
 // Readies a box, dialog or the log window that is about to be shown: it is
-// kept above the owner, moved to the middle of the primary screen the first
+// kept above the owner, moved to the middle of the owner's screen the first
 // time, left where it was afterwards, and kept inside the screen's available
 // area either way.
 void PlaceOnShow(QWidget *window);

@@ -20,11 +20,16 @@ SCREEN = (1024, 768)
 class Desktop:
     """Xvfb and openbox, started and stopped by the tests themselves."""
 
-    def __init__(self):
+    def __init__(self, monitors=None):
+        """monitors: (left, top, width, height) of each monitor, the primary
+        one first, on one X screen that holds them all; one of SCREEN's size
+        when not given."""
         self.home = tempfile.mkdtemp(prefix="korvane-e2e-")
+        monitors = monitors or [(0, 0) + SCREEN]
+        size = (max(m[0] + m[2] for m in monitors), max(m[1] + m[3] for m in monitors))
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % size,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -37,6 +42,13 @@ class Desktop:
                         XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                         XDG_RUNTIME_DIR=self.home, QT_QPA_PLATFORM="xcb", LC_ALL="C")
         self.env.pop("WAYLAND_DISPLAY", None)
+        if len(monitors) > 1:
+            # Monitors of RandR 1.5, as a desktop with several monitors has;
+            # the first takes the server's one output, and so is the primary one.
+            for number, (left, top, width, height) in enumerate(monitors):
+                self.run("xrandr", "--setmonitor", "monitor%d" % number,
+                         "%d/%dx%d/%d+%d+%d" % (width, width // 4, height, height // 4, left, top),
+                         "screen" if number == 0 else "none", check=True)
         self.openbox = subprocess.Popen(["openbox"], env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root",

@@ -464,6 +464,34 @@ class EndToEnd(unittest.TestCase):
         self.desktop.keys("Return")
 
 
+class TwoMonitors(unittest.TestCase):
+    """A second monitor right of the primary one."""
+    desktop = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop(monitors=[(0, 0, 1024, 768), (1024, 0, 1024, 768)])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+
+    def test_a_place_on_the_second_monitor_is_kept_and_dialogs_open_there(self):
+        program = Program(self.desktop, EXECUTABLE, "[frmMain]\nAppPositionX=1299\nAppPositionY=180\n")
+        self.addCleanup(program.kill)
+        self.assertEqual(self.desktop.frame(program.main)[:2], (1299, 180))
+        for entry, title, close in DIALOGS:
+            dialog = program.menu(entry, title)
+            left, top, width, height = self.desktop.frame(dialog)
+            self.assertTrue(abs(left + width / 2 - 1536) <= 16 and abs(top + height / 2 - 384) <= 16,
+                            "%s at %s, not in the middle of the second monitor" % (title, (left, top)))
+            self.desktop.click(dialog, *close)
+            wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
+        self.assertEqual(program.close()[0], 0)
+        values = ini_values(program.read(program.ini))
+        self.assertEqual((values["AppPositionX"], values["AppPositionY"]), ("1299", "180"))
+
+
 if __name__ == "__main__":
     if len(sys.argv) > 1:
         EXECUTABLE = sys.argv.pop(1)
