@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -48,15 +47,6 @@ constexpr int StatusBarHeight = 19;
 // of up to 64 characters per byte fits as well; only the first 2048 digits
 // are ever inflated. Inflated text is at most 1024 characters.
 constexpr std::size_t MaxListingLength = 64 * 1024;
-
-QFont EditFont()
-{
-    // Where Courier New is not installed, the system's fixed-pitch font stands in.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFamilies({QStringLiteral("Courier New"), font.family()});
-    font.setPointSize(8);
-    return font;
-}
 
 } // namespace
 
@@ -93,7 +83,7 @@ void TfrmMain::BuildBench()
     auto edit = [this, client](int left, int top, int width, const QString &text, std::size_t maxLength) {
         auto *e = new QLineEdit(text, client);
         e->setGeometry(left, top, width, 22);
-        e->setFont(EditFont());
+        e->setFont(FixedPitchDesignFont());
         e->setMaxLength(int(maxLength));
         // Text cut at the bound is never cut silently; the box comes once
         // the paste or key press is handled.

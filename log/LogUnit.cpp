@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -143,8 +142,9 @@ void TfrmLog::tmrUpdateTimer()
         if (entry->color >> 24 == 0)
             format.setForeground(
                 QColor(int(entry->color & 0xFF), int(entry->color >> 8 & 0xFF), int(entry->color >> 16 & 0xFF)));
-        format.setFontFamilies(
-            {QStringLiteral("Courier New"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+        format.setFontFamilies(FixedPitchFamilies());
+        format.setFontStyleHint(QFont::TypeWriter);
+        format.setFontFixedPitch(true);
         std::string run;
         const TColor color = entry->color;
         for (; entry != entries.cend() && entry->color == color; ++entry)

@@ -11,7 +11,9 @@ set -eu
 
 build="make cmake ninja-build g++ pkg-config dpkg-dev
 qt6-base-dev qt6-qpa-plugins zlib1g-dev libxcb1-dev fonts-dejavu-core"
-test="$build
+# The faces the windows were designed with, or free ones made to stand in.
+design_fonts="fonts-wine fonts-liberation2"
+test="$build $design_fonts
 libgtest-dev libgmock-dev
 xvfb xauth openbox python3 xdotool wmctrl xclip x11-utils x11-xserver-utils weston qt6-wayland
 dbus-daemon dbus-session-bus-common dbus-x11 at-spi2-core python3-pyatspi

@@ -2,6 +2,8 @@
 // platform unless told otherwise, in the C locale and in UTC, with a home and
 // XDG folders of its own, so that no window writes outside the test's folders.
 
+#include "widgets/DesignFont.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,6 +27,9 @@ int main(int argc, char *argv[])
         setenv(name, QFile::encodeName(home.path()).constData(), 1);
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+    // The windows look as the program shows them: in the designed faces
+    // where they are installed.
+    LoadDesignFaces();
     std::setlocale(LC_ALL, "C");
     return RUN_ALL_TESTS();
 }

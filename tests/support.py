@@ -16,8 +16,9 @@ NOBODY = 65534
 # The exit status that CTest reads as "skipped" (SKIP_RETURN_CODE).
 SKIPPED = 77
 
-# Entries of the main window's menu bar, by their left part.
-MENU_VIEW, MENU_CONFIGURATION, MENU_HELP = 56, 120, 185
+# Entries of the main window's menu bar, by a point inside each in Tahoma
+# and in DejaVu Sans (where Tahoma is not installed).
+MENU_VIEW, MENU_CONFIGURATION, MENU_HELP = 56, 120, 176
 
 # Where the main window's controls are (centres, in its designed client area).
 ED_TEXT = (196, 19)

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QFontInfo>
 #include <QTextBlock>
 
 #include <atomic>
@@ -83,6 +84,8 @@ TEST_F(LogWindow, LinesQueuedWhileHiddenAppearAtTheNextTickAfterShowing)
     const QTextBlock first = log->redMain->document()->firstBlock();
     const QTextCharFormat format = first.begin().fragment().charFormat();
     EXPECT_EQ(format.fontFamilies().toStringList().value(0), "Courier New");
+    // Whatever stands in for Courier New, the lines show in a fixed-pitch face.
+    EXPECT_TRUE(QFontInfo(format.font()).fixedPitch()) << QFontInfo(format.font()).family().toStdString();
     EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush)) << "lines use the view's text colour";
 }
 

@@ -121,9 +121,11 @@ TEST_F(MainWindow, TheFocusStartsInTheTextAndTabFollowsTheDesign)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after " << i << " presses of Tab";
     }
-    // The edits' font: the design's 8 points.
-    for (const QLineEdit *edit : {window->edText, window->edTextCompressed, window->edHex, window->edUncompressed})
+    // The edits' font: the design's 8 points, fixed-pitch.
+    for (const QLineEdit *edit : {window->edText, window->edTextCompressed, window->edHex, window->edUncompressed}) {
         EXPECT_EQ(edit->font().pointSize(), 8);
+        EXPECT_TRUE(edit->fontInfo().fixedPitch()) << edit->fontInfo().family().toStdString();
+    }
 }
 
 TEST_F(MainWindow, TypedTextRoundTrips)

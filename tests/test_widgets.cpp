@@ -1,4 +1,5 @@
 #include "widgets/AccessibleControls.h"
+#include "widgets/DesignFont.h"
 #include "widgets/HandlerGuard.h"
 #include "tests/ModalBoxes.h"
 
@@ -6,6 +7,8 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -143,4 +146,17 @@ TEST(AccessibleControls, DropDownListsTellTheirValueAndTheirLabel)
     ASSERT_EQ(accessible->childCount(), 1);
     EXPECT_EQ(accessible->child(0)->role(), QAccessible::List);
     EXPECT_EQ(accessible->child(0)->childCount(), 3);
+}
+
+TEST(DesignFont, TheFreeFacesNamedLikeTheDesignedOnesAreUsedWhereInstalled)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
+        GTEST_SKIP() << "fonts-wine is not installed";
+    LoadDesignFaces();
+    for (const char *family : {"Tahoma", "MS Sans Serif"})
+        EXPECT_EQ(QFontInfo(DesignFont(QString::fromLatin1(family))).family(), QString::fromLatin1(family));
+    QFont bold = DesignFont(QStringLiteral("Tahoma"));
+    bold.setBold(true);
+    EXPECT_TRUE(QFontInfo(bold).bold());
+    EXPECT_TRUE(QFontInfo(FixedPitchDesignFont()).fixedPitch());
 }
