@@ -2,6 +2,7 @@
 
 #include "widgets/AltLetterFilter.h"
 #include "widgets/DesignFont.h"
+#include "widgets/FramePlace.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/Placement.h"
 #include "widgets/Platform.h"
@@ -204,10 +205,11 @@ bool TfrmMain::FormCloseQuery()
     // keeps the placement read at start-up.
     if (!appSettings.Maximized && PlatformKnowsWindowPlaces()) {
         const QRect frame = frameGeometry();
+        const QPoint place = FramePlace(this);
         appSettings.AppWidth = frame.width();
         appSettings.AppHeight = frame.height();
-        appSettings.AppPositionY = frame.top();
-        appSettings.AppPositionX = frame.left();
+        appSettings.AppPositionY = place.y();
+        appSettings.AppPositionX = place.x();
     }
     // The close goes on whatever happens.
     session.SaveSettings(appSettings);

@@ -174,6 +174,24 @@ class EndToEnd(unittest.TestCase):
         self.assertTrue(0 <= left <= 2 and top >= 0, self.desktop.frame(program.main))
         self.assertClosesWithZero(program)
 
+    def test_at_fractional_scales_the_window_comes_back_to_the_same_device_pixel(self):
+        for scale in (1.5, 1.75):
+            program = self.start("[frmMain]\nAppPositionX=30\nAppPositionY=30\n", scale=scale)
+            self.assertClosesWithZero(program)
+            first = program.read(program.ini)
+            self.assertEqual(ini_values(first)["AppPositionY"], "30", "at scale %s" % scale)
+            program = self.start(first, scale=scale)
+            self.assertClosesWithZero(program)
+            self.assertEqual(program.read(program.ini), first, "opened and closed at scale %s" % scale)
+
+            program = self.start(first, scale=scale)
+            self.desktop.run("xdotool", "windowmove", "--sync", str(program.main), "51", "203", check=True)
+            left, top, _, _ = program.settled(program.main)
+            self.assertClosesWithZero(program)
+            program = self.start(program.read(program.ini), scale=scale)
+            self.assertEqual(self.desktop.frame(program.main)[:2], (left, top), "at scale %s" % scale)
+            self.assertClosesWithZero(program)
+
     def test_alt_with_a_letter_types_nothing_and_alt_alone_reaches_the_menu(self):
         program = self.start()
         program.click(*ED_TEXT)
