@@ -4,6 +4,7 @@
 #include "widgets/DesignFont.h"
 #include "widgets/FramePlace.h"
 #include "widgets/HandlerGuard.h"
+#include "widgets/MenuBarHighlight.h"
 #include "widgets/Placement.h"
 #include "widgets/Platform.h"
 #include "widgets/Stacking.h"
@@ -147,6 +148,7 @@ void TfrmMain::BuildMenu()
     actShowSettings = miSettings->addAction(QStringLiteral("Settings"));
     miHelp = menuBar()->addMenu(QStringLiteral("Help"));
     actShowAbout = miHelp->addAction(QStringLiteral("About"));
+    ShowKeyboardHighlight(menuBar());
 }
 
 void TfrmMain::ConnectHandlers()

@@ -110,6 +110,33 @@ TEST_F(MainWindow, AltWithALetterTypesNothing)
     EXPECT_EQ(window->edText->text(), "abcdefg@");
 }
 
+// Alt alone puts the keyboard on the menu bar's first entry, which shows it
+// highlighted, as an open menu's entry is.
+TEST_F(MainWindow, AltAloneHighlightsTheFirstEntryOfTheMenuBar)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QMenuBar *bar = window->menuBar();
+    const QRect file = bar->actionGeometry(window->miFile);
+    const QRgb highlight = bar->palette().color(QPalette::Highlight).rgb();
+    const auto highlighted = [&] {
+        const QImage image = bar->grab(file).toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y).rgb() == highlight;
+        return count > image.width() * image.height() / 4;
+    };
+    EXPECT_FALSE(highlighted());
+    QTest::keyPress(window->edText, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(window->edText, Qt::Key_Alt);
+    ASSERT_TRUE(bar->hasFocus()) << "the keyboard is not on the menu bar";
+    EXPECT_EQ(bar->activeAction(), window->miFile);
+    EXPECT_TRUE(highlighted());
+    QTest::keyClick(bar, Qt::Key_Escape);
+    EXPECT_FALSE(highlighted());
+}
+
 TEST_F(MainWindow, TheFocusStartsInTheTextAndTabFollowsTheDesign)
 {
     window->activateWindow();
