@@ -6,6 +6,9 @@ reader asks, through AT-SPI, and prints the answers as JSON.
                                      the word at its end (and how long that
                                      answer took), the run of attributes
                                      over its last character
+  atspi_probe.py NAME press-link     presses the first link as a screen
+                                     reader does, through its action, and
+                                     prints the names of its actions
   atspi_probe.py NAME values SECONDS gives the focus to the first drop-down
                                      list, then prints the value changes of
                                      drop-down lists seen for SECONDS: the
@@ -69,8 +72,20 @@ def values(name, seconds):
     json.dump(seen, sys.stdout)
 
 
+def press_link(name):
+    link = next(node for node in nodes(application(name)) if node.getRole() == pyatspi.ROLE_LINK)
+    action = link.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    pressed = next((i for i, n in enumerate(names) if n.lower() in ("press", "click", "jump", "activate")), None)
+    if pressed is not None:
+        action.doAction(pressed)
+    json.dump(names, sys.stdout)
+
+
 if __name__ == "__main__":
     if sys.argv[2] == "texts":
         texts(sys.argv[1])
+    elif sys.argv[2] == "press-link":
+        press_link(sys.argv[1])
     else:
         values(sys.argv[1], float(sys.argv[3]))

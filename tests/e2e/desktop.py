@@ -75,6 +75,10 @@ class Desktop:
         """What a screen reader is told of every text field (atspi_probe.py)."""
         return self._ask_accessibility("atspi_probe.py", application, "texts")
 
+    def press_link(self, application):
+        """Presses the first link through AT-SPI; gives its actions' names."""
+        return self._ask_accessibility("atspi_probe.py", application, "press-link")
+
     def _ask_accessibility(self, script, *args):
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), script)
         try:

@@ -53,6 +53,18 @@ class EndToEnd(unittest.TestCase):
         self.addCleanup(program.kill)
         return program
 
+    def fake_browser(self):
+        """A folder with an xdg-open of its own, which writes the addresses
+        it is given into the file named second."""
+        handler_dir = tempfile.mkdtemp(prefix="korvane-url-")
+        self.addCleanup(shutil.rmtree, handler_dir, True)
+        opened = os.path.join(handler_dir, "opened")
+        handler = os.path.join(handler_dir, "xdg-open")
+        with open(handler, "w") as file:
+            file.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' % opened)
+        os.chmod(handler, os.stat(handler).st_mode | stat.S_IXUSR)
+        return handler_dir, opened
+
     def assertClosesWithZero(self, program):
         code, seconds = program.close()
         self.assertEqual(code, 0)
@@ -461,13 +473,7 @@ class EndToEnd(unittest.TestCase):
         self.desktop.keys("Escape")
 
     def test_about_box_closes_on_enter_and_its_link_opens_the_browser(self):
-        handler_dir = tempfile.mkdtemp(prefix="korvane-url-")
-        self.addCleanup(shutil.rmtree, handler_dir, True)
-        opened = os.path.join(handler_dir, "opened")
-        handler = os.path.join(handler_dir, "xdg-open")
-        with open(handler, "w") as file:
-            file.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' % opened)
-        os.chmod(handler, os.stat(handler).st_mode | stat.S_IXUSR)
+        handler_dir, opened = self.fake_browser()
         program = self.start(path_dir=handler_dir)
 
         program.menu(MENU_HELP, "About")
@@ -477,6 +483,18 @@ class EndToEnd(unittest.TestCase):
         about = program.menu(MENU_HELP, "About")
         self.desktop.click(about, 90, 140)   # the address
         wait_for(lambda: os.path.exists(opened), what="the URL handler to run")
+        with open(opened) as file:
+            self.assertRegex(file.read(), r"^https://\S+\n$")
+        self.desktop.keys("Return")
+        wait_for(lambda: not self.desktop.windows("About"), what="Enter to close the About box")
+
+    def test_screen_readers_can_follow_the_about_link(self):
+        handler_dir, opened = self.fake_browser()
+        self.desktop.start_accessibility()
+        program = self.start(path_dir=handler_dir)
+        program.menu(MENU_HELP, "About")
+        actions = self.desktop.press_link("korvane")
+        wait_for(lambda: os.path.exists(opened), what="the URL handler to run; the link offers %s" % actions)
         with open(opened) as file:
             self.assertRegex(file.read(), r"^https://\S+\n$")
         self.desktop.keys("Return")
