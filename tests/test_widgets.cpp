@@ -153,8 +153,11 @@ TEST(DesignFont, TheFreeFacesNamedLikeTheDesignedOnesAreUsedWhereInstalled)
     if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
         GTEST_SKIP() << "fonts-wine is not installed";
     LoadDesignFaces();
-    for (const char *family : {"Tahoma", "MS Sans Serif"})
-        EXPECT_EQ(QFontInfo(DesignFont(QString::fromLatin1(family))).family(), QString::fromLatin1(family));
+    EXPECT_EQ(QFontInfo(DesignFont(QStringLiteral("Tahoma"))).family(), QStringLiteral("Tahoma"));
+    // Its MS Sans Serif has bitmaps only: Tahoma stands in, as on Windows.
+    const QFontInfo about(DesignFont(QStringLiteral("MS Sans Serif")));
+    EXPECT_EQ(about.family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(about.pointSize(), 8);
     QFont bold = DesignFont(QStringLiteral("Tahoma"));
     bold.setBold(true);
     EXPECT_TRUE(QFontInfo(bold).bold());

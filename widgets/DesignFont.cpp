@@ -5,8 +5,10 @@
 
 void LoadDesignFaces()
 {
+    // Its MS Sans Serif is left out: a face of bitmaps at three pixel sizes,
+    // it shows its letters spaced apart at any scale but one.
     static const bool loaded = [] {
-        for (const char *file : {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"}) {
+        for (const char *file : {"tahoma.ttf", "tahomabd.ttf"}) {
             const QString path = QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file);
             if (QFile::exists(path))
                 QFontDatabase::addApplicationFont(path);
@@ -18,7 +20,10 @@ void LoadDesignFaces()
 
 QFont DesignFont(const QString &family)
 {
-    QFont font(family);
+    // Tahoma is the face that Windows itself gives dialogs that ask for MS
+    // Sans Serif at a scale it has no bitmaps for.
+    QFont font;
+    font.setFamilies({family, QStringLiteral("Tahoma")});
     font.setPointSize(8);
     font.setStyleHint(QFont::SansSerif);
     return font;

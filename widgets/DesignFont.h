@@ -6,12 +6,13 @@
 #include <QString>
 #include <QStringList>
 
-// Makes the free faces named like the designed ones usable where they are
-// installed (Debian's fonts-wine keeps Tahoma and MS Sans Serif outside the
-// system's font folders). Once, before the first window.
+// Makes the free face named like the designed one usable where it is
+// installed (Debian's fonts-wine keeps its Tahoma outside the system's font
+// folders). Once, before the first window.
 void LoadDesignFaces();
 
-// family at 8 points, a sans-serif face where the family is missing.
+// family at 8 points; Tahoma where the family is missing, then a sans-serif
+// face.
 QFont DesignFont(const QString &family);
 
 // Courier New for the edits and the log, or, where it is missing, the faces
