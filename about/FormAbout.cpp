@@ -6,6 +6,7 @@
 #include "widgets/HandlerGuard.h"
 #include "widgets/Placement.h"
 #include "about/FileVersion.h"
+#include "about/ProgramPicture.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -45,10 +46,8 @@ void TfrmAbout::BuildPanel(const ProgramIdentity &program, const FilePath &exeNa
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(2);
 
-    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon = new ProgramPicture(Panel1);
     ProgramIcon->setGeometry(8, 8, 65, 57);
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/picture.png")));
-    ProgramIcon->setScaledContents(true);
     ProgramIcon->setAccessibleName(QString::fromStdString(program.name) + QStringLiteral(" picture"));
 
     ProductName = AddLabel(88, 8, AppTitle());

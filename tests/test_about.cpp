@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -73,6 +74,39 @@ TEST(AboutBox, ShowsTitleVersionAndBuildTime)
     QTemporaryDir dir;
     TfrmAbout unversioned(ThisProgram, ExecutableIn(dir), TestBuildTimestamp);
     EXPECT_EQ(unversioned.lblVersion->text(), "");
+}
+
+// The picture is drawn for the screen it is on: at twice the pixels it shows
+// the same design, with edges as sharp as at one.
+TEST(AboutBox, ThePictureIsDrawnSharpAtEveryScale)
+{
+    const TfrmAbout about(ThisProgram, FilePath(), TestBuildTimestamp);
+    QWidget *picture = about.ProgramIcon;
+    EXPECT_EQ(picture->size(), QSize(65, 57));
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap drawn(picture->size() * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        picture->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage image = drawn.toImage();
+        // Design points (on the 60 x 53 grid) and the colours there.
+        const auto at = [&](qreal x, qreal y) {
+            return image.pixelColor(int(x * 65 / 60 * ratio), int(y * 57 / 54 * ratio));
+        };
+        EXPECT_EQ(at(0.2, 0.2).alpha(), 0) << "the tile's corner is round, at " << ratio;
+        EXPECT_EQ(at(15, 11.5), QColor(240, 244, 250)) << "a line of text, at " << ratio;
+        EXPECT_EQ(at(31, 27.5), QColor(255, 210, 80)) << "the arrow, at " << ratio;
+        EXPECT_EQ(at(45.5, 27), QColor(250, 250, 255)) << "the bytes, at " << ratio;
+        EXPECT_LT(at(30, 50).blue(), 220) << "the tile, at " << ratio;
+        // Across the edge of a line of text, at most one pixel blends.
+        int blended = 0;
+        const int row = int(11.5 * 57 / 54 * ratio);
+        for (int x = int(20 * 65 / 60 * ratio); x < int(32 * 65 / 60 * ratio); ++x) {
+            const QColor c = image.pixelColor(x, row);
+            blended += c != QColor(240, 244, 250) && c.red() > 90 && c.red() < 230;
+        }
+        EXPECT_LE(blended, 1) << "blurred at " << ratio;
+    }
 }
 
 TEST(AboutBox, TheLinkLineFitsForShortAndLongAddresses)
