@@ -63,7 +63,8 @@ class Package(unittest.TestCase):
         depends = run("dpkg-deb", "-f", self.deb, "Depends").stdout
         for package in ("libqt6widgets6", "zlib1g", "libc6", "qt6-qpa-plugins"):
             self.assertIn(package, depends)
-        self.assertEqual(run("dpkg-deb", "-f", self.deb, "Recommends").stdout.strip(), "xdg-utils")
+        self.assertEqual(run("dpkg-deb", "-f", self.deb, "Recommends").stdout.strip(),
+                         "xdg-utils, fonts-wine, fonts-liberation2")
 
     def test_installed_files(self):
         share = os.path.join(self.root, "usr", "share")
