@@ -15,7 +15,7 @@ qt6-base-dev qt6-qpa-plugins zlib1g-dev libxcb1-dev fonts-dejavu-core"
 design_fonts="fonts-wine fonts-liberation2"
 test="$build $design_fonts
 libgtest-dev libgmock-dev
-xvfb xauth openbox python3 xdotool wmctrl xclip x11-utils x11-xserver-utils weston qt6-wayland
+xvfb xauth openbox icewm xfwm4 python3 xdotool wmctrl xclip x11-utils x11-xserver-utils weston qt6-wayland
 dbus-daemon dbus-session-bus-common dbus-x11 at-spi2-core python3-pyatspi
 desktop-file-utils appstream file lintian
 clang libclang-rt-dev clang-format"

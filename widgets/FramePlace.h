@@ -7,8 +7,9 @@
 class QWidget;
 
 // The top-left corner of window's frame, in the program's coordinates, such
-// that moving the window there puts its frame where it is now. At a
-// fractional scale factor Qt rounds the client area and the frame's width
-// apart, so its own frame geometry, moved back to, can be a device pixel or
-// two off; on X11 the place is worked out from the device pixels instead.
+// that moving the window there puts its frame where it is now. Qt's own frame
+// geometry can be off: at a fractional scale factor it rounds the client area
+// and the frame's width apart, and some window managers (icewm) tell a new
+// frame's width late. On X11 the place is worked out from what the X server
+// has now, in device pixels.
 QPoint FramePlace(const QWidget *window);

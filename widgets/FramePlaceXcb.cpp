@@ -74,8 +74,6 @@ QPoint FramePlace(const QWidget *window)
     if (!handle || !handle->screen() || !x11 || !x11->connection())
         return logical;
     const qreal factor = handle->devicePixelRatio();
-    if (qFuzzyCompare(factor, qreal(1)))
-        return logical;
     const std::optional<QPoint> native = NativeFramePlace(x11->connection(), xcb_window_t(window->winId()));
     if (!native)
         return logical;

@@ -1,8 +1,10 @@
 #include "widgets/Placement.h"
 
+#include "widgets/FramePlace.h"
 #include "widgets/Stacking.h"
 
 #include <QEvent>
+#include <QWindowStateChangeEvent>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -116,22 +118,35 @@ bool DesignedSizeKeeper::InNormalState() const
 
 bool DesignedSizeKeeper::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != window || !InNormalState())
+    if (watched != window)
+        return false;
+    // A window shown maximised has its normal place only as asked for.
+    if (event->type() == QEvent::Show && !placeBeforeDrag)
+        placeBeforeDrag = window->pos();
+    // Back from maximised, window managers invent a normal place and size
+    // for a window that was maximised before it was first shown (and some
+    // keep the maximised size): the window goes back to where it was.
+    if (event->type() == QEvent::WindowStateChange
+        && (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMaximized) && InNormalState())
+        springBack->start();
+    if (!InNormalState())
         return false;
     if (event->type() == QEvent::Resize && window->size() != designedSize)
         springBack->start();
     // A drag of the top or left edge moves the window as well; only a move
     // at the designed size is the user's.
-    if (event->type() == QEvent::Move && window->size() == designedSize)
-        placeBeforeDrag = window->frameGeometry().topLeft();
+    if (event->type() == QEvent::Move && window->size() == designedSize && !springBack->isActive())
+        placeBeforeDrag = FramePlace(window);
     return false;
 }
 
 void DesignedSizeKeeper::SpringBack()
 {
-    if (!InNormalState() || window->size() == designedSize)
+    if (!InNormalState())
         return;
-    const QPoint place = placeBeforeDrag.value_or(window->frameGeometry().topLeft());
-    window->resize(designedSize);
-    window->move(place);
+    const QPoint place = placeBeforeDrag.value_or(FramePlace(window));
+    if (window->size() != designedSize)
+        window->resize(designedSize);
+    if (FramePlace(window) != place)
+        window->move(place);
 }

@@ -20,10 +20,10 @@ SCREEN = (1024, 768)
 class Desktop:
     """Xvfb and openbox, started and stopped by the tests themselves."""
 
-    def __init__(self, monitors=None):
+    def __init__(self, monitors=None, manager=("openbox",)):
         """monitors: (left, top, width, height) of each monitor, the primary
         one first, on one X screen that holds them all; one of SCREEN's size
-        when not given."""
+        when not given. manager: the window manager's command."""
         self.home = tempfile.mkdtemp(prefix="korvane-e2e-")
         monitors = monitors or [(0, 0) + SCREEN]
         size = (max(m[0] + m[2] for m in monitors), max(m[1] + m[3] for m in monitors))
@@ -49,11 +49,11 @@ class Desktop:
                 self.run("xrandr", "--setmonitor", "monitor%d" % number,
                          "%d/%dx%d/%d+%d+%d" % (width, width // 4, height, height // 4, left, top),
                          "screen" if number == 0 else "none", check=True)
-        self.openbox = subprocess.Popen(["openbox"], env=self.env,
+        self.openbox = subprocess.Popen(list(manager), env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root",
                                                                          "_NET_SUPPORTING_WM_CHECK"),
-                 what="openbox")
+                 what=manager[0])
 
     def start_accessibility(self):
         """A session bus with the AT-SPI bus on it, which the programs started

@@ -528,6 +528,39 @@ class TwoMonitors(unittest.TestCase):
         self.assertEqual((values["AppPositionX"], values["AppPositionY"]), ("1299", "180"))
 
 
+class OtherWindowManagers(unittest.TestCase):
+    """What window managers do differently with a window that starts
+    maximised, and with one that stays on top."""
+
+    def test_unmaximised_the_window_is_at_its_stored_place_on_every_manager(self):
+        for manager in (("openbox",), ("icewm",), ("xfwm4", "--compositor=off")):
+            desktop = Desktop(manager=manager)
+            try:
+                program = Program(desktop, EXECUTABLE, "[frmMain]\nAppPositionX=100\nAppPositionY=100\nMaximized=1\n")
+                self.addCleanup(program.kill)
+                wait_for(program.maximised, what="maximised at start on " + manager[0])
+                desktop.run("wmctrl", "-i", "-r", hex(program.main), "-b", "remove,maximized_vert,maximized_horz",
+                            check=True)
+                wait_for(lambda: desktop.frame(program.main)[:2] == (100, 100), timeout=3,
+                         what="the stored place after un-maximising on %s, not %s"
+                         % (manager[0], desktop.frame(program.main)))
+                _, _, width, height = program.settled(program.main)
+                self.assertEqual(program.close()[0], 0)
+                values = ini_values(program.read(program.ini))
+                self.assertEqual([values[k] for k in ("AppPositionX", "AppPositionY", "AppWidth", "AppHeight",
+                                                      "Maximized")],
+                                 ["100", "100", str(width), str(height), "0"], manager[0])
+
+                program = Program(desktop, EXECUTABLE, "[frmMain]\nAppPositionX=100\nAppPositionY=100\nAlwaysOnTop=1\n")
+                self.addCleanup(program.kill)
+                self.assertEqual(program.close()[0], 0)
+                values = ini_values(program.read(program.ini))
+                self.assertEqual((values["AppPositionX"], values["AppPositionY"]), ("100", "100"),
+                                 "on top, on " + manager[0])
+            finally:
+                desktop.stop()
+
+
 if __name__ == "__main__":
     if len(sys.argv) > 1:
         EXECUTABLE = sys.argv.pop(1)
