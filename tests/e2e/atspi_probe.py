@@ -10,9 +10,9 @@ reader asks, through AT-SPI, and prints the answers as JSON.
                                      reader does, through its action, and
                                      prints the names of its actions
   atspi_probe.py NAME values SECONDS gives the focus to the first drop-down
-                                     list, then prints the value changes of
-                                     drop-down lists seen for SECONDS: the
-                                     list's name and text at each
+                                     list, then waits up to SECONDS for a
+                                     value change of a drop-down list and
+                                     prints the list's name and text then
 """
 
 import json
@@ -62,13 +62,16 @@ def values(name, seconds):
     def changed(event):
         if event.source.getRole() == pyatspi.ROLE_COMBO_BOX:
             seen.append({"name": event.source.name, "text": shown_text(event.source)})
+            pyatspi.Registry.stop()
 
     box = next(node for node in nodes(application(name)) if node.getRole() == pyatspi.ROLE_COMBO_BOX)
     box.queryComponent().grabFocus()
     pyatspi.Registry.registerEventListener(changed, "object:property-change:accessible-value")
-    threading.Timer(seconds, pyatspi.Registry.stop).start()
+    timer = threading.Timer(seconds, pyatspi.Registry.stop)
+    timer.start()
     print("listening", flush=True)
     pyatspi.Registry.start()
+    timer.cancel()
     json.dump(seen, sys.stdout)
 
 

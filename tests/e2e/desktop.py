@@ -91,8 +91,9 @@ class Desktop:
         return json.loads(result.stdout)
 
     def watch_values(self, application, seconds):
-        """Starts listening for the value changes of drop-down lists; the
-        function returned waits for the end and gives what was seen."""
+        """Starts listening for a value change of a drop-down list; the
+        function returned waits for it (seconds at most) and gives what was
+        seen."""
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_probe.py")
         watcher = subprocess.Popen(["/usr/bin/python3", script, application, "values", str(seconds)], env=self.env,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)

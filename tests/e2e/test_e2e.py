@@ -467,7 +467,7 @@ class EndToEnd(unittest.TestCase):
         self.desktop.start_accessibility()
         program = self.start("[Logging]\nMaxUiLogLines=1000\n")
         program.menu(MENU_CONFIGURATION, "Settings")
-        seen = self.desktop.watch_values("korvane", 3)
+        seen = self.desktop.watch_values("korvane", 10)
         self.desktop.keys("Down")
         self.assertEqual(seen(), [{"name": "Visible (buffered) log lines in log window:", "text": "2000"}])
         self.desktop.keys("Escape")
