@@ -17,7 +17,7 @@ test="$build $design_fonts
 libgtest-dev libgmock-dev
 xvfb xauth openbox icewm xfwm4 python3 xdotool wmctrl xclip x11-utils x11-xserver-utils weston qt6-wayland
 dbus-daemon dbus-session-bus-common dbus-x11 at-spi2-core python3-pyatspi
-desktop-file-utils appstream file lintian
+desktop-file-utils appstream file lintian strace
 clang libclang-rt-dev clang-format"
 bench="$test libbenchmark-dev python3-xlib"
 

@@ -18,6 +18,26 @@ from support import (NOBODY, catches_sigterm, drop_to_nobody, end_session, main,
 
 EXECUTABLE = ""
 APP_ID = "org.example.korvane"
+VERSION = ""
+
+
+SYSCALL = re.compile(r'^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+)')
+
+
+def traced_calls(trace):
+    """The calls of an strace -f log, as (name, arguments, result), with the
+    arguments split where strace separates them."""
+    calls = []
+    for line in trace.splitlines():
+        match = SYSCALL.match(line)
+        if match:
+            calls.append((match.group(1), [a.strip() for a in re.split(r', (?=(?:[^"]*"[^"]*")*[^"]*$)',
+                                                                         match.group(2))], int(match.group(3))))
+    return calls
+
+
+def flags(call):
+    return set(call[1][2].split("|")) if len(call[1]) > 2 else set()
 
 
 class ProgramCopies(unittest.TestCase):
@@ -55,7 +75,95 @@ class ProgramCopies(unittest.TestCase):
         return process
 
 
+    def traced_run(self, folder, exe, strace_options=(), env=None, umask=None):
+        """Runs the program under strace until its event loop, ends it as a
+        session does, and returns its exit status, standard error and the
+        calls that reach the files."""
+        trace = os.path.join(self.root, b"trace")
+        process = subprocess.Popen(["strace", "-f", "-qq", "-o", trace,
+                                    "-e", "trace=openat,fsync,fdatasync,linkat,renameat,renameat2,rename,close",
+                                    *strace_options, exe], cwd=self.cwd,
+                                   env=env or self.env(QT_QPA_PLATFORM="offscreen"), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True,
+                                   preexec_fn=None if umask is None else lambda: os.umask(umask))
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        children = "/proc/%d/task/%d/children" % (process.pid, process.pid)
+        program = wait_for(lambda: int((read_bytes(children).split() or [0])[0]), what="the traced program")
+        wait_for(lambda: catches_sigterm(program), what="the event loop")
+        os.kill(program, signal.SIGTERM)
+        _, errors = process.communicate(timeout=10)
+        return process.returncode, errors, traced_calls(read_bytes(trace).decode(errors="replace"))
+
+    def assertSavedSafely(self, calls, named_temporary=False):
+        """The INI's new content reaches the disk before its name, through a
+        temporary file made only for this save, and the name after it."""
+        opened = [(i, c) for i, c in enumerate(calls) if c[0] == "openat" and c[2] >= 0]
+        temporaries = [(i, c) for i, c in opened
+                       if ("O_TMPFILE" in flags(c) and not named_temporary)
+                       or ".korvane.ini.saving-" in c[1][1]]
+        self.assertEqual(len(temporaries), 1, "no temporary file, or more than one")
+        start, temporary = temporaries[0]
+        if "O_TMPFILE" in flags(temporary):
+            self.assertTrue({"O_WRONLY"} <= flags(temporary), temporary)
+        else:
+            self.assertTrue({"O_WRONLY", "O_CREAT", "O_EXCL", "O_NOFOLLOW"} <= flags(temporary), temporary)
+        fd = str(temporary[2])
+        renamed = next(i for i, c in enumerate(calls) if c[0] in ("renameat", "renameat2") and
+                       c[1][3] == '"korvane.ini"' and i > start)
+        synced = [i for i, c in enumerate(calls[:renamed]) if i > start and c[0] in ("fsync", "fdatasync")
+                  and c[1][0] == fd and c[2] == 0]
+        self.assertTrue(synced, "the content is not synced before the rename")
+        folder = calls[renamed][1][2]
+        self.assertTrue(any(c[0] == "fsync" and c[1][0] == folder for c in calls[renamed + 1:]),
+                        "the folder is not synced after the rename")
+
+
 class Process(ProgramCopies):
+    def test_files_are_opened_only_as_what_they_should_be_and_saved_safely(self):
+        folder, exe = self.copy()
+        with open(os.path.join(folder, b"korvane.ini"), "w") as file:
+            file.write("[Logging]\nLogToFile=1\n")
+        code, _, calls = self.traced_run(folder, exe)
+        self.assertEqual(code, 0)
+        opened = [c for c in calls if c[0] == "openat"]
+        named = [c for c in opened if c[1][1] in ('"korvane.ini"', '"korvane.log"')]
+        self.assertTrue(named)
+        for call in named:
+            self.assertIn("O_NOFOLLOW", flags(call), "a link in the file's place would be followed: %s" % (call,))
+        created = [c for c in named if c[1][1] == '"korvane.log"' and "O_CREAT" in flags(c)]
+        self.assertEqual(len(created), 1)
+        self.assertTrue({"O_EXCL", "O_APPEND"} <= flags(created[0]), created[0])
+        for call in opened:
+            # (O_TMPFILE holds O_DIRECTORY.)
+            if call[1][1] == '"."' and "O_TMPFILE" not in flags(call):
+                self.assertIn("O_DIRECTORY", flags(call), "a FIFO on the way would be opened: %s" % (call,))
+        self.assertSavedSafely(calls)
+
+        # A hard-linked INI is written in place: its bytes are synced too.
+        os.link(os.path.join(folder, b"korvane.ini"), os.path.join(self.root, b"second-name.ini"))
+        code, _, calls = self.traced_run(folder, exe)
+        self.assertEqual(code, 0)
+        written = [(i, c) for i, c in enumerate(calls) if c[0] == "openat" and c[1][1] == '"korvane.ini"'
+                   and "O_RDWR" in flags(c) and c[2] >= 0]
+        self.assertEqual(len(written), 1, "not written in place")
+        start, call = written[0]
+        closed = next(i for i, c in enumerate(calls) if i > start and c[0] == "close" and c[1][0] == str(call[2]))
+        self.assertTrue(any(c[0] == "fsync" and c[1][0] == str(call[2]) for c in calls[start:closed]),
+                        "the in-place save is not synced")
+
+    def test_a_save_that_fails_keeps_the_old_file_says_why_and_leaves_no_temporary(self):
+        folder, exe = self.copy()
+        ini = os.path.join(folder, b"korvane.ini")
+        with open(ini, "w") as file:
+            file.write("; the user's\n[Logging]\nLogToFile=1\n")
+        # The disk refuses the new content: its sync fails.
+        code, errors, _ = self.traced_run(folder, exe, ("-e", "inject=fsync:error=EIO:when=1"))
+        self.assertEqual(code, 0)
+        self.assertEqual(read_bytes(ini), b"; the user's\n[Logging]\nLogToFile=1\n")
+        self.assertEqual(sorted(os.listdir(folder)), [b"korvane", b"korvane.ini", b"korvane.log"])
+        self.assertRegex(errors, r"korvane: the settings could not be saved to .*korvane\.ini: .*[Ii]nput/output")
+
+
     def test_start_without_a_display_says_so_in_one_line(self):
         _, exe = self.copy()
         for name, env in (("nothing set", self.env()), ("unreachable X display", self.env(DISPLAY=":9999"))):
@@ -204,6 +312,44 @@ class Process(ProgramCopies):
         with open(os.path.join(folder, b"korvane.ini")) as file:
             self.assertIn("MaxUiLogLines=77\n", file.read())
         self.assertEqual(os.listdir(self.cwd), [], "files in the current directory")
+
+
+class NamedTemporary(ProgramCopies):
+    """Saves on a file system without unnamed files (O_TMPFILE), as vfat,
+    NFS and sshfs are, which the library that CTest names in
+    KORVANE_NO_UNNAMED_FILES gives the program through LD_PRELOAD."""
+
+    def setUp(self):
+        self.shim = os.environ.get("KORVANE_NO_UNNAMED_FILES")
+        if not self.shim:
+            self.skipTest("KORVANE_NO_UNNAMED_FILES names no library (CTest builds it)")
+        super().setUp()
+
+    def traced_run(self, folder, exe, strace_options=(), umask=None):
+        env = self.env(QT_QPA_PLATFORM="offscreen", LD_PRELOAD=self.shim)
+        return super().traced_run(folder, exe, strace_options, env, umask)
+
+    def test_a_new_ini_is_named_at_the_end_with_the_umasks_mode(self):
+        for umask, mode in ((0o002, 0o664), (0o077, 0o600)):
+            folder, exe = self.copy(b"run-%o" % umask)
+            code, _, calls = self.traced_run(folder, exe, umask=umask)
+            self.assertEqual(code, 0)
+            self.assertSavedSafely(calls, named_temporary=True)
+            self.assertEqual(os.stat(os.path.join(folder, b"korvane.ini")).st_mode & 0o777, mode, "umask %o" % umask)
+            self.assertEqual(sorted(os.listdir(folder)), [b"korvane", b"korvane.ini"])
+
+    def test_a_failed_save_removes_its_temporary_at_once(self):
+        folder, exe = self.copy()
+        ini = os.path.join(folder, b"korvane.ini")
+        with open(ini, "w") as file:
+            file.write("[frmMain]\nAppPositionX=40\n")
+        code, errors, calls = self.traced_run(folder, exe, ("-e", "inject=fsync:error=EIO:when=1"))
+        self.assertEqual(code, 0)
+        self.assertTrue(any(".korvane.ini.saving-" in c[1][1] for c in calls if c[0] == "openat"),
+                        "the save did not take the named path")
+        self.assertEqual(read_bytes(ini), b"[frmMain]\nAppPositionX=40\n")
+        self.assertEqual(sorted(os.listdir(folder)), [b"korvane", b"korvane.ini"])
+        self.assertIn("could not be saved", errors)
 
 
 class RootInAnotherUsersHome(ProgramCopies):
