@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -297,6 +298,40 @@ TEST(RegularFile, ReadGivesTheBytesAndSaysWhatItMet)
     EXPECT_EQ(Outcome(ReadRegularFile(folder / "file", 3, content)), "ok") << "a file of exactly the limit is read";
     EXPECT_EQ(ReadRegularFile(folder / "file", 2, content), std::errc::file_too_large);
     EXPECT_EQ(content, "");
+}
+
+// What fstat tells of a regular file's size while a test sets it: the truth,
+// nothing (a file that grows while it is read looks so), or far too much (one
+// that shrinks). Every fstat of the test program comes here.
+enum class ToldSize { True, Nothing, TooMuch };
+std::atomic<ToldSize> toldSize{ToldSize::True};
+
+extern "C" int fstat(int fd, struct stat *status)
+{
+    const int result = fstatat(fd, "", status, AT_EMPTY_PATH);
+    if (result == 0 && S_ISREG(status->st_mode) && toldSize != ToldSize::True)
+        status->st_size = toldSize == ToldSize::Nothing ? 0 : off_t(1) << 40;
+    return result;
+}
+
+TEST(RegularFile, ItsBytesAreReadToTheEndWhateverItsSizeIsToldAndTheBoundHolds)
+{
+    Folder folder;
+    std::string text;
+    for (int i = 0; text.size() < 10000; ++i)
+        text += std::to_string(i) + '\n';
+    Put(folder / "file", text);
+    for (const ToldSize told : {ToldSize::Nothing, ToldSize::TooMuch}) {
+        std::string whole, over;
+        toldSize = told;
+        const std::error_code read = ReadRegularFile(folder / "file", text.size(), whole);
+        const std::error_code refused = ReadRegularFile(folder / "file", text.size() - 1, over);
+        toldSize = ToldSize::True;
+        EXPECT_EQ(Outcome(read), "ok");
+        EXPECT_EQ(whole, text) << "the bytes past the size told are lost";
+        EXPECT_EQ(refused, std::errc::file_too_large);
+        EXPECT_EQ(over, "");
+    }
 }
 
 // The old file stays byte for byte whenever the disk fills during a save.
