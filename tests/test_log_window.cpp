@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QFontInfo>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <atomic>
 #include <memory>
@@ -87,6 +88,20 @@ TEST_F(LogWindow, LinesQueuedWhileHiddenAppearAtTheNextTickAfterShowing)
     // Whatever stands in for Courier New, the lines show in a fixed-pitch face.
     EXPECT_TRUE(QFontInfo(format.font()).fixedPitch()) << QFontInfo(format.font()).family().toStdString();
     EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush)) << "lines use the view's text colour";
+}
+
+// A line longer than the view is wide goes on below, whole, rather than
+// past the view's right edge.
+TEST_F(LogWindow, ALongLineWrapsAtTheViewsWidth)
+{
+    Show();
+    const QString word = QStringLiteral("compressed ");
+    log->OnLogMessage(qPrintable(word.repeated(60) + QLatin1Char('\n')));
+    Tick();
+    const QTextBlock block = log->redMain->document()->firstBlock();
+    ASSERT_EQ(block.text(), word.repeated(60));
+    EXPECT_GT(block.layout()->lineCount(), 1);
+    EXPECT_FALSE(log->redMain->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(LogWindow, CapacityZeroKeepsNothingNew)

@@ -96,6 +96,16 @@ class EndToEnd(unittest.TestCase):
         left, top, _, _ = self.desktop.frame(program.main)
         self.assertEqual((left + width, top), (SCREEN[0], 100))
 
+    def test_a_window_flush_with_the_bottom_edge_comes_back_there(self):
+        program = self.start()
+        _, _, width, height = self.desktop.frame(program.main)
+        program.close()
+        program = self.start("[frmMain]\nAppWidth=%d\nAppHeight=%d\nAppPositionX=100\nAppPositionY=%d\n"
+                             % (width, height, SCREEN[1] - height))
+        self.assertEqual(self.desktop.frame(program.main), (100, SCREEN[1] - height, width, height))
+        self.assertClosesWithZero(program)
+        self.assertEqual(ini_values(program.read(program.ini))["AppPositionY"], str(SCREEN[1] - height))
+
     def test_maximised_close_keeps_the_start_up_placement(self):
         program = self.start("[frmMain]\nAppWidth=100\nAppPositionX=40\nAppPositionY=60\n")
         self.desktop.run("wmctrl", "-i", "-r", hex(program.main), "-b", "add,maximized_vert,maximized_horz",
@@ -320,7 +330,7 @@ class EndToEnd(unittest.TestCase):
             dialog = program.menu(entry, title)
             frame = self.desktop.frame(dialog)
             self.assertNear((frame[0] + frame[2] / 2, frame[1] + frame[3] / 2), (SCREEN[0] / 2, SCREEN[1] / 2),
-                            16, title + " centred")
+                            2, title + " centred")
             self.desktop.run("xdotool", "windowmove", "--sync", str(dialog), "60", "80", check=True)
             moved = program.settled(dialog)
             self.desktop.click(dialog, *close)
