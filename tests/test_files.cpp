@@ -585,6 +585,11 @@ TEST(MakeParentFolders, MakesEachMissingFolderBelowTheRootForTheUserAlone)
     EXPECT_EQ(MakeParentFolders(folder / "planted/other/korvane.ini", folder.path), std::errc::permission_denied);
     EXPECT_NE(stat((folder / "nobody/korvane").c_str(), &status), 0);
     EXPECT_NE(stat((folder / "dotfiles/other").c_str(), &status), 0);
+    // A per-user root that is another user's: refused, and the reason says why.
+    const std::error_code theirs = MakeParentFolders(folder / "nobody/.config/korvane/korvane.ini", folder / "nobody");
+    EXPECT_EQ(theirs, std::errc::permission_denied);
+    EXPECT_EQ(theirs.message(), "Permission denied");
+    EXPECT_NE(stat((folder / "nobody/.config").c_str(), &status), 0);
 }
 
 // Another user's files, folders and links, as a user of the machine could
