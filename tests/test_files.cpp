@@ -460,6 +460,44 @@ TEST(SaveFile, ANewFileTakesTheUmaskAndALinkIsFollowed)
     ASSERT_EQ(lstat(link.c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
     EXPECT_EQ(Slurp(path), "new\n");
+
+    // A link that climbs out of its folder (a dotfile manager's
+    // "../store/korvane.ini") reaches the file it names, and only that one.
+    ASSERT_EQ(mkdir((folder / "store").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((folder / "run").c_str(), 0700), 0);
+    Put(folder / "store/korvane.ini", "[frmMain]\nAppPositionX=7\n");
+    ASSERT_EQ(symlink("../store/korvane.ini", (folder / "run/korvane.ini").c_str()), 0);
+    std::string content;
+    EXPECT_EQ(Outcome(ReadRegularFile(folder / "run/korvane.ini", Limit, content)), "ok");
+    EXPECT_EQ(content, "[frmMain]\nAppPositionX=7\n");
+    EXPECT_EQ(Outcome(SaveFile(folder / "run/korvane.ini", "saved\n", Limit)), "ok");
+    EXPECT_EQ(Slurp(folder / "store/korvane.ini"), "saved\n");
+    ASSERT_EQ(lstat((folder / "run/korvane.ini").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    for (const char *part : {"run", "store"})
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / part), {}), 1) << part;
+}
+
+// A link into a folder that the user may not search: the save says so,
+// rather than that the file is missing.
+TEST(SaveFile, ThroughALinkIntoAFolderThatCannotBeSearchedSaysWhy)
+{
+    Folder folder;
+    EXPECT_EQ(AsOrdinaryUser(folder,
+                             [&] {
+                                 if (mkdir((folder / "locked").c_str(), 0700) != 0)
+                                     return 1;
+                                 Put(folder / "locked/korvane.ini", settingsText);
+                                 if (chmod((folder / "locked").c_str(), 0600) != 0
+                                     || symlink("locked/korvane.ini", (folder / "korvane.ini").c_str()) != 0)
+                                     return 2;
+                                 const std::error_code error = SaveFile(folder / "korvane.ini", "new\n", Limit);
+                                 chmod((folder / "locked").c_str(), 0700);
+                                 if (error != std::errc::permission_denied)
+                                     return 3;
+                                 return Slurp(folder / "locked/korvane.ini") == settingsText ? 0 : 4;
+                             }),
+              0);
 }
 
 TEST(SaveFile, RefusesWhatItMustNotWrite)
