@@ -195,18 +195,18 @@ class Desktop:
         return wait_for(lambda: (lambda text: text if text != mark else None)(self.clipboard()),
                         timeout=10, what="the program to copy")
 
-    def set_clipboard(self, text, target=None):
-        """Puts text on the clipboard, served by xclip (as target, when given)
-        until the next owner takes over."""
+    def set_clipboard(self, text, target=None, selection="clipboard"):
+        """Puts text on the clipboard (or the primary selection), served by
+        xclip (as target, when given) until the next owner takes over."""
         self.stop_clipboard()
-        self.clipboard_owner = subprocess.Popen(["xclip", "-i", "-selection", "clipboard"]
+        self.clipboard_owner = subprocess.Popen(["xclip", "-i", "-selection", selection]
                                                 + (["-t", target] if target else []), env=self.env,
                                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                                 stderr=subprocess.DEVNULL)
         self.clipboard_owner.stdin.write(text.encode())
         self.clipboard_owner.stdin.close()
-        wait_for(lambda: self.run("xclip", "-o", "-selection", "clipboard", *(["-t", target] if target else []))
-                 == text, what="the clipboard")
+        wait_for(lambda: self.run("xclip", "-o", "-selection", selection, *(["-t", target] if target else []))
+                 == text, what="the " + selection)
 
     def stop_clipboard(self):
         owner = getattr(self, "clipboard_owner", None)

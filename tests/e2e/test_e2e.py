@@ -282,6 +282,15 @@ class EndToEnd(unittest.TestCase):
         self.desktop.keys("Return")
         self.assertEqual(program.edit_text(*ED_TEXT), noise)
 
+    def test_a_middle_button_paste_is_inserted_once(self):
+        program = self.start()
+        program.click(*ED_TEXT)
+        self.desktop.keys("ctrl+a", "Delete")
+        self.desktop.set_clipboard("from the selection", selection="primary")
+        program.click(*ED_TEXT)
+        self.desktop.click(program.main, *program.at(*ED_TEXT), button=2)
+        self.assertEqual(program.edit_text(*ED_TEXT), "from the selection")
+
     def test_a_paste_past_the_bound_is_cut_with_a_box(self):
         # 1,050,576 characters is the longest text that could compress into the 1024-byte buffer.
         bound = 1050576
