@@ -4,6 +4,9 @@
 #           dpkg-dev gives the distribution's hardening flags)
 #   test    the above, and every test's tools (make test)
 #   bench   the above, and the benchmarks' (make bench)
+#   windows the build's, and what the Windows cross build needs: MinGW-w64,
+#           zlib for Windows, the host's Qt tools, apt's source fetching,
+#           Wine
 # followed by any further packages. Only missing packages are installed;
 # apt-get update runs first when any is missing. The names exist on Debian 12
 # and 13 alike.
@@ -20,13 +23,16 @@ dbus-daemon dbus-session-bus-common dbus-x11 at-spi2-core python3-pyatspi
 desktop-file-utils appstream file lintian strace
 clang libclang-rt-dev clang-format"
 bench="$test libbenchmark-dev python3-xlib"
+windows="$build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+qt6-base-dev-tools wine wine64"
 
 group=${1:-build}
 case $group in
     build) packages=$build ;;
     test) packages=$test ;;
     bench) packages=$bench ;;
-    *) echo "usage: install-deps.sh build|test|bench [package ...]" >&2; exit 2 ;;
+    windows) packages=$windows ;;
+    *) echo "usage: install-deps.sh build|test|bench|windows [package ...]" >&2; exit 2 ;;
 esac
 [ $# -gt 0 ] && shift
 packages="$packages $*"
