@@ -88,8 +88,9 @@ class ProgramCopies(unittest.TestCase):
                                    preexec_fn=None if umask is None else lambda: os.umask(umask))
         self.addCleanup(lambda: process.poll() is None and process.kill())
         children = "/proc/%d/task/%d/children" % (process.pid, process.pid)
-        program = wait_for(lambda: int((read_bytes(children).split() or [0])[0]), what="the traced program")
-        wait_for(lambda: catches_sigterm(program), what="the event loop")
+        # Tracing slows the start-up several times over.
+        program = wait_for(lambda: int((read_bytes(children).split() or [0])[0]), timeout=30, what="the traced program")
+        wait_for(lambda: catches_sigterm(program), timeout=30, what="the event loop")
         os.kill(program, signal.SIGTERM)
         _, errors = process.communicate(timeout=10)
         return process.returncode, errors, traced_calls(read_bytes(trace).decode(errors="replace"))
