@@ -85,9 +85,7 @@ QString ErrorAsTyped(const QCommandLineParser &parser, const QStringList &argume
 
 std::optional<int> HandleCommandLine(int argc, char *argv[], const ProgramIdentity &program, const FilePath &exePath)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << DecodePath(argv[i]);
+    const QStringList arguments = ProgramArguments(argc, argv);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

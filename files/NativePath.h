@@ -12,9 +12,19 @@
 #include "files/FilePath.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <string>
 
 QString DecodePath(const FilePath &path);
 FilePath EncodePath(const QString &path);
+
+// The path as bytes, for the rules that work on a name's bytes (the title
+// rule): itself on POSIX, its UTF-8 where the system's paths are UTF-16.
+std::string PathBytes(const FilePath &path);
+
+// The program's command line as the system gave it, decoded as paths are.
+QStringList ProgramArguments(int argc, char *argv[]);
 
 // A path as it is shown in a message: decoded, with its control characters
 // written out ("\n"), so that it stays on its line.

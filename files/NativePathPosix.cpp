@@ -87,6 +87,19 @@ FilePath EncodePath(const QString &path)
     return bytes;
 }
 
+std::string PathBytes(const FilePath &path)
+{
+    return path;
+}
+
+QStringList ProgramArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << DecodePath(argv[i]);
+    return arguments;
+}
+
 QString ShownPath(const FilePath &path)
 {
     return DecodePath(EscapeControls(path));

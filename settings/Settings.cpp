@@ -60,12 +60,12 @@ ScreenArea ScreenFor(std::int64_t x, std::int64_t y, std::int64_t width, std::in
 
 } // namespace
 
-bool Settings::Read(const std::string &path, int screenWidth, int screenHeight)
+bool Settings::Read(const FilePath &path, int screenWidth, int screenHeight)
 {
     return Read(path, {ScreenArea{0, 0, screenWidth, screenHeight}});
 }
 
-bool Settings::Read(const std::string &path, const std::vector<ScreenArea> &screens)
+bool Settings::Read(const FilePath &path, const std::vector<ScreenArea> &screens)
 {
     // A file that cannot be read gives the defaults, as a missing one does.
     const IniFile ini = LoadIniFile(path).value_or(IniFile());
@@ -100,7 +100,7 @@ bool Settings::Read(const std::string &path, const std::vector<ScreenArea> &scre
     return true;
 }
 
-bool Settings::Read(const std::string &path)
+bool Settings::Read(const FilePath &path)
 {
     std::vector<ScreenArea> screens;
     const QScreen *primary = QGuiApplication::primaryScreen();
@@ -127,7 +127,7 @@ void Settings::Store(IniFile &ini) const
     });
 }
 
-bool Settings::Write(const std::string &path, std::error_code *error) const
+bool Settings::Write(const FilePath &path, std::error_code *error) const
 {
     std::error_code trouble;
     std::optional<IniFile> ini = LoadIniFile(path, &trouble);
