@@ -95,6 +95,19 @@ class ProgramCopies(unittest.TestCase):
         _, errors = process.communicate(timeout=10)
         return process.returncode, errors, traced_calls(read_bytes(trace).decode(errors="replace"))
 
+    def failed_save(self, ini_text):
+        """Runs a copy with ini_text as its INI while the disk refuses the
+        new content (the first sync fails): the INI stays as it was. Gives
+        the copy's folder, the program's standard error and its calls."""
+        folder, exe = self.copy()
+        ini = os.path.join(folder, b"korvane.ini")
+        with open(ini, "w") as file:
+            file.write(ini_text)
+        code, errors, calls = self.traced_run(folder, exe, ("-e", "inject=fsync:error=EIO:when=1"))
+        self.assertEqual(code, 0)
+        self.assertEqual(read_bytes(ini), ini_text.encode())
+        return folder, errors, calls
+
     def assertSavedSafely(self, calls, named_temporary=False):
         """The INI's new content reaches the disk before its name, through a
         temporary file made only for this save, and the name after it."""
@@ -153,14 +166,7 @@ class Process(ProgramCopies):
                         "the in-place save is not synced")
 
     def test_a_save_that_fails_keeps_the_old_file_says_why_and_leaves_no_temporary(self):
-        folder, exe = self.copy()
-        ini = os.path.join(folder, b"korvane.ini")
-        with open(ini, "w") as file:
-            file.write("; the user's\n[Logging]\nLogToFile=1\n")
-        # The disk refuses the new content: its sync fails.
-        code, errors, _ = self.traced_run(folder, exe, ("-e", "inject=fsync:error=EIO:when=1"))
-        self.assertEqual(code, 0)
-        self.assertEqual(read_bytes(ini), b"; the user's\n[Logging]\nLogToFile=1\n")
+        folder, errors, _ = self.failed_save("; the user's\n[Logging]\nLogToFile=1\n")
         self.assertEqual(sorted(os.listdir(folder)), [b"korvane", b"korvane.ini", b"korvane.log"])
         self.assertRegex(errors, r"korvane: the settings could not be saved to .*korvane\.ini: .*[Ii]nput/output")
 
@@ -340,15 +346,9 @@ class NamedTemporary(ProgramCopies):
             self.assertEqual(sorted(os.listdir(folder)), [b"korvane", b"korvane.ini"])
 
     def test_a_failed_save_removes_its_temporary_at_once(self):
-        folder, exe = self.copy()
-        ini = os.path.join(folder, b"korvane.ini")
-        with open(ini, "w") as file:
-            file.write("[frmMain]\nAppPositionX=40\n")
-        code, errors, calls = self.traced_run(folder, exe, ("-e", "inject=fsync:error=EIO:when=1"))
-        self.assertEqual(code, 0)
+        folder, errors, calls = self.failed_save("[frmMain]\nAppPositionX=40\n")
         self.assertTrue(any(".korvane.ini.saving-" in c[1][1] for c in calls if c[0] == "openat"),
                         "the save did not take the named path")
-        self.assertEqual(read_bytes(ini), b"[frmMain]\nAppPositionX=40\n")
         self.assertEqual(sorted(os.listdir(folder)), [b"korvane", b"korvane.ini"])
         self.assertIn("could not be saved", errors)
 
