@@ -17,7 +17,7 @@ std::size_t FormatLogLine(char (&buffer)[LogLineBufferSize], std::chrono::system
     std::tm local{};
     localtime_r(&time, &local);
 
-    std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %T", &local);
+    std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
     length += std::snprintf(buffer + length, sizeof buffer - length, ".%03hu ",
                             static_cast<unsigned short>((millis - secs).count()));
 
