@@ -4,13 +4,13 @@
 #include "widgets/Stacking.h"
 
 #include <QEvent>
-#include <QWindowStateChangeEvent>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -121,8 +121,8 @@ bool DesignedSizeKeeper::eventFilter(QObject *watched, QEvent *event)
     if (watched != window)
         return false;
     // A window shown maximised has its normal place only as asked for.
-    if (event->type() == QEvent::Show && !placeBeforeDrag)
-        placeBeforeDrag = window->pos();
+    if (event->type() == QEvent::Show && !normalPlace)
+        normalPlace = window->pos();
     // Back from maximised, window managers invent a normal place and size
     // for a window that was maximised before it was first shown (and some
     // keep the maximised size): the window goes back to where it was.
@@ -136,7 +136,7 @@ bool DesignedSizeKeeper::eventFilter(QObject *watched, QEvent *event)
     // A drag of the top or left edge moves the window as well; only a move
     // at the designed size is the user's.
     if (event->type() == QEvent::Move && window->size() == designedSize && !springBack->isActive())
-        placeBeforeDrag = FramePlace(window);
+        normalPlace = FramePlace(window);
     return false;
 }
 
@@ -144,7 +144,7 @@ void DesignedSizeKeeper::SpringBack()
 {
     if (!InNormalState())
         return;
-    const QPoint place = placeBeforeDrag.value_or(FramePlace(window));
+    const QPoint place = normalPlace.value_or(FramePlace(window));
     if (window->size() != designedSize)
         window->resize(designedSize);
     if (FramePlace(window) != place)

@@ -35,7 +35,8 @@ void KeepFrameOnScreenWhenFramed(QWidget *window);
 // forbid both (window managers take a window that cannot be resized for one
 // that cannot be maximised), so the window only gets its size as the
 // minimum, and springs back once a drag of its edges has ended, to the place
-// its frame had before the drag. The keeper belongs to the window.
+// its frame had before the drag. Back from maximised, it returns to its
+// normal place and size as well. The keeper belongs to the window.
 class DesignedSizeKeeper : public QObject
 {
 public:
@@ -50,6 +51,6 @@ private:
 
     QWidget *const window;
     const QSize designedSize;
-    QTimer *const springBack;              // the designed size again once a drag has ended
-    std::optional<QPoint> placeBeforeDrag; // where the frame was at the designed size
+    QTimer *const springBack;          // the designed size and place again once a drag has ended
+    std::optional<QPoint> normalPlace; // where the frame was last at the designed size
 };
