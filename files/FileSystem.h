@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -46,6 +47,10 @@ private:
     Descriptor file;
     std::uint64_t size;
 };
+
+// How the system's text files end their lines: "\n" on POSIX, "\r\n" on
+// Windows. The log's lines are stored so, and a new INI file is written so.
+std::string_view SystemLineEnd();
 
 // Reads the file at path into content. Errors: no_such_file_or_directory for
 // a missing file (or a dangling link), file_too_large above limit bytes,

@@ -717,6 +717,11 @@ bool ReadOnlyFile::ReadAt(std::uint64_t offset, std::size_t length, void *out) c
     return true;
 }
 
+std::string_view SystemLineEnd()
+{
+    return "\n";
+}
+
 std::error_code ReadRegularFile(const FilePath &path, std::size_t limit, std::string &content)
 {
     content.clear();

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Draws the program's icon: a tile with a wide band of bytes squeezed by two
 arrows into a short one, as SVG, and renders it with rsvg-convert at the
-hicolor sizes. Run it after changing the drawing; its output is committed:
-packaging/icons/korvane.svg and packaging/icons/hicolor/NxN/apps/korvane.png,
-installed under the application id."""
+hicolor sizes, and gathers those into the Windows icon. Run it after changing
+the drawing; its output is committed: packaging/icons/korvane.svg,
+packaging/icons/hicolor/NxN/apps/korvane.png, installed under the
+application id, and packaging/icons/korvane.ico."""
 
 import os
+import struct
 import subprocess
 
 SIZES = (16, 32, 48, 64, 128, 256)
@@ -39,6 +41,24 @@ def main(app_id="korvane"):
         os.makedirs(folder, exist_ok=True)
         subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o",
                         os.path.join(folder, app_id + ".png"), scalable], check=True)
+    write_ico(root, app_id)
+
+
+def write_ico(root, app_id):
+    """The Windows icon: the PNG renderings, each whole, in one .ico file."""
+    images = []
+    for size in SIZES:
+        with open(os.path.join(root, "hicolor", "%dx%d" % (size, size), "apps", app_id + ".png"), "rb") as file:
+            images.append((size, file.read()))
+    header = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(header) + 16 * len(images)
+    entries, data = b"", b""
+    for size, png in images:
+        side = size if size < 256 else 0  # 0 stands for 256
+        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(png), offset + len(data))
+        data += png
+    with open(os.path.join(root, app_id + ".ico"), "wb") as file:
+        file.write(header + entries + data)
 
 
 if __name__ == "__main__":

@@ -117,7 +117,7 @@ std::string_view IniFile::LineEnd() const
 {
     const auto newline = content.find('\n', bodyStart);
     if (newline == std::string::npos)
-        return "\n";
+        return SystemLineEnd();
     return newline > bodyStart && content[newline - 1] == '\r' ? "\r\n" : "\n";
 }
 

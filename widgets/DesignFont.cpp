@@ -1,22 +1,6 @@
 #include "widgets/DesignFont.h"
 
-#include <QFile>
 #include <QFontDatabase>
-
-void LoadDesignFaces()
-{
-    // Its MS Sans Serif is left out: a face of bitmaps at three pixel sizes,
-    // it shows its letters spaced apart at any scale but one.
-    static const bool loaded = [] {
-        for (const char *file : {"tahoma.ttf", "tahomabd.ttf"}) {
-            const QString path = QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file);
-            if (QFile::exists(path))
-                QFontDatabase::addApplicationFont(path);
-        }
-        return true;
-    }();
-    (void)loaded;
-}
 
 QFont DesignFont(const QString &family)
 {

@@ -1,0 +1,6 @@
+#include "app/DesktopSession.h"
+
+// Windows starts no bus for a program: nothing to stay off.
+void StayOffAbsentSessionBus()
+{
+}

@@ -1,0 +1,51 @@
+#include "app/SessionEnd.h"
+
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QSessionManager>
+
+#include <windows.h>
+
+namespace {
+
+// What the console handler, which runs on a thread of its own, hands the end
+// to: the session's own object, on the event loop's thread.
+QObject *relay = nullptr;
+std::function<void()> end;
+
+// Ctrl+C, Ctrl+Break and a closed console, when started from one.
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    if (!relay || (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT))
+        return FALSE;
+    QMetaObject::invokeMethod(
+        relay, [] { end(); }, Qt::QueuedConnection);
+    return TRUE;
+}
+
+} // namespace
+
+SessionEnd::SessionEnd(std::function<void()> onEnd, QObject *parent) : QObject(parent), onEnd(std::move(onEnd))
+{
+    watcher = new QObject(this);
+    relay = watcher;
+    end = [this] { Received(); };
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    // A log-off or shut-down (WM_QUERYENDSESSION), as Qt hands it on; taskkill
+    // without /F closes the main window itself.
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { Received(); });
+}
+
+SessionEnd::~SessionEnd()
+{
+    SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    relay = nullptr;
+    end = nullptr;
+}
+
+void SessionEnd::Received()
+{
+    if (onEnd)
+        onEnd();
+}

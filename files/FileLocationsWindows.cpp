@@ -1,0 +1,106 @@
+#include "files/FileLocations.h"
+
+#include <QString>
+
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <vector>
+
+namespace {
+
+FilePath KnownFolder(REFKNOWNFOLDERID id)
+{
+    wchar_t *path = nullptr;
+    FilePath folder;
+    if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK && path)
+        folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+FilePath FolderOf(const FilePath &path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == FilePath::npos ? FilePath() : path.substr(0, slash);
+}
+
+FilePath NameOf(const FilePath &path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == FilePath::npos ? path : path.substr(slash + 1);
+}
+
+bool Exists(const FilePath &path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Whether a file can be made in folder: one is, and removed again.
+bool CanWriteIn(const FilePath &folder)
+{
+    wchar_t name[MAX_PATH + 1];
+    if (GetTempFileNameW(folder.c_str(), L"kor", 0, name) == 0)
+        return false;
+    DeleteFileW(name);
+    return true;
+}
+
+// Below folder, case as Windows compares names.
+bool IsBelow(const FilePath &path, const FilePath &folder)
+{
+    if (folder.empty() || path.size() <= folder.size())
+        return false;
+    const QString a = QString::fromStdWString(path.substr(0, folder.size()));
+    return a.compare(QString::fromStdWString(folder), Qt::CaseInsensitive) == 0
+           && (path[folder.size()] == L'\\' || path[folder.size()] == L'/');
+}
+
+} // namespace
+
+FilePath ExecutablePath()
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+        if (length == 0)
+            return FilePath();
+        if (length < buffer.size())
+            return FilePath(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity &program)
+{
+    FileLocations files;
+    if (exePath.empty())
+        return files;
+    const FilePath folder = FolderOf(exePath);
+    // Installed: under Program Files, or where the installer left its
+    // uninstaller beside the executable.
+    const bool installed = IsBelow(exePath, KnownFolder(FOLDERID_ProgramFiles))
+                           || IsBelow(exePath, KnownFolder(FOLDERID_ProgramFilesX86))
+                           || Exists(folder + L"\\uninstall.exe");
+    files.ini = ChangeFileExt(exePath, L".ini");
+    files.log = ChangeFileExt(exePath, L".log");
+    if (!installed && (Exists(files.ini) || CanWriteIn(folder)))
+        return files;
+    const FilePath roaming = KnownFolder(FOLDERID_RoamingAppData);
+    const FilePath local = KnownFolder(FOLDERID_LocalAppData);
+    const FilePath own = QString::fromStdString(program.perUserFolder).toStdWString();
+    const FilePath name = NameOf(exePath);
+    files.perUser = true;
+    files.ini = roaming.empty() ? FilePath() : roaming + L'\\' + own + L'\\' + ChangeFileExt(name, L".ini");
+    files.log = local.empty() ? FilePath() : local + L'\\' + own + L'\\' + ChangeFileExt(name, L".log");
+    files.iniRoot = roaming;
+    files.logRoot = local;
+    return files;
+}
+
+// Windows hands every program the user's own profile folders.
+void ClaimOwnHome()
+{
+}

@@ -1,0 +1,9 @@
+#include "widgets/ClipboardText.h"
+
+#include <QGuiApplication>
+
+ClippedText ClipboardText(QClipboard::Mode mode, qsizetype limit)
+{
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    return {text.left(limit), text.size() > limit};
+}

@@ -1,0 +1,6 @@
+#include "widgets/DesignFont.h"
+
+// Windows has the designed faces itself.
+void LoadDesignFaces()
+{
+}

@@ -1,0 +1,10 @@
+#include "widgets/FramePlace.h"
+
+#include <QWidget>
+
+// Where the platform places windows in Qt's own units, its frame geometry is
+// the place.
+QPoint FramePlace(const QWidget *window)
+{
+    return window->frameGeometry().topLeft();
+}
