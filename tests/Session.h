@@ -5,17 +5,16 @@
 
 #include "app/Identity.h"
 #include "app/Windows.h"
+#include "files/NativePath.h"
 
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
-#include <string>
-
 // What the About box of these sessions shows as the build time.
 inline const QString TestBuildTimestamp = QStringLiteral("May  1 2026, 09:05:03");
 
-inline std::string ExecutableIn(const QTemporaryDir &dir)
+inline FilePath ExecutableIn(const QTemporaryDir &dir)
 {
-    return QFile::encodeName(dir.filePath(QStringLiteral("korvane"))).toStdString();
+    return EncodePath(dir.filePath(QStringLiteral("korvane")));
 }

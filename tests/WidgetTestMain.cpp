@@ -10,21 +10,21 @@
 #include <QTemporaryDir>
 
 #include <clocale>
-#include <cstdlib>
 #include <ctime>
 
 int main(int argc, char *argv[])
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("TZ", "UTC", 1);
-    setenv("LC_ALL", "C", 1);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "UTC");
+    qputenv("LC_ALL", "C");
     tzset();
     const QTemporaryDir home;
     if (!home.isValid())
         return 1;
     for (const char *name :
          {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-        setenv(name, QFile::encodeName(home.path()).constData(), 1);
+        qputenv(name, QFile::encodeName(home.path()));
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     // The windows look as the program shows them: in the designed faces

@@ -59,7 +59,7 @@ TEST(AboutBox, ShowsTitleVersionAndBuildTime)
 {
     SetAppTitle(QStringLiteral("Korvane"));
     // The program's own executable carries its version.
-    TfrmAbout about(ThisProgram, KORVANE_EXECUTABLE, TestBuildTimestamp);
+    TfrmAbout about(ThisProgram, EncodePath(QStringLiteral(KORVANE_EXECUTABLE)), TestBuildTimestamp);
     EXPECT_EQ(about.windowTitle(), "About");
     EXPECT_EQ(about.ProductName->text(), "Korvane");
     EXPECT_EQ(about.lblVersion->text(), QString::fromStdString(ThisProgram.version));

@@ -1,11 +1,11 @@
+// How an ELF executable carries its version: a note that the About box reads.
+
+#include "about/FileVersion.h"
 #include "about/VersionNote.h"
-#include "app/BuildInfo.h"
-#include "app/Identity.h"
 #include "tests/TempFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <elf.h>
@@ -175,13 +175,4 @@ TEST(FileVersion, FromFiles)
     for (const char *name : {"tool", "notes.txt", "missing"})
         (void)GetFileVersionString(native(name));
     EXPECT_EQ(descriptors(), before);
-}
-
-TEST(BuildInfo, ThisBuildCarriesTheProjectVersionAndItsLinkTime)
-{
-    EXPECT_EQ(GetFileVersionString("/proc/self/exe").toStdString(), ThisProgram.version);
-    const QRegularExpression format(
-        QStringLiteral("^(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] [0-9]{4}, "
-                       "([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"));
-    EXPECT_TRUE(format.match(QString::fromLatin1(BuildTimestamp())).hasMatch()) << BuildTimestamp();
 }

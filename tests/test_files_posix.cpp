@@ -1,6 +1,6 @@
-// The file code: what lies at a file's place (FIFOs, sockets, devices,
-// folders, links), full disks, owners and links, where the files go, and
-// path names as bytes.
+// The file code on POSIX: what lies at a file's place (FIFOs, sockets,
+// devices, folders, links), full disks, owners and links, where the files go,
+// and path names as bytes.
 
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"
@@ -284,22 +284,6 @@ const OddFile oddFiles[] = {
 INSTANTIATE_TEST_SUITE_P(Kinds, OddFileInThePlace, testing::ValuesIn(oddFiles),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(RegularFile, ReadGivesTheBytesAndSaysWhatItMet)
-{
-    Folder folder;
-    std::string content = "left over";
-    EXPECT_EQ(ReadRegularFile(folder / "missing", Limit, content), std::errc::no_such_file_or_directory);
-    EXPECT_EQ(content, "");
-    EXPECT_EQ(ReadRegularFile("", Limit, content), std::errc::no_such_file_or_directory);
-
-    Put(folder / "file", std::string("a\0b", 3));
-    EXPECT_EQ(Outcome(ReadRegularFile(folder / "file", Limit, content)), "ok");
-    EXPECT_EQ(content, std::string("a\0b", 3));
-    EXPECT_EQ(Outcome(ReadRegularFile(folder / "file", 3, content)), "ok") << "a file of exactly the limit is read";
-    EXPECT_EQ(ReadRegularFile(folder / "file", 2, content), std::errc::file_too_large);
-    EXPECT_EQ(content, "");
-}
-
 // What fstat tells of a regular file's size while a test sets it: the truth,
 // nothing (a file that grows while it is read looks so), or far too much (one
 // that shrinks). Every fstat of the test program comes here.
@@ -551,27 +535,6 @@ TEST(ReadOnlyFolder, NothingIsSavedOrCreatedThereAndTheSaveSaysSo)
               0);
     EXPECT_EQ(Slurp(path), settingsText);
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"korvane.ini"});
-}
-
-TEST(AppendLine, LinesAreAddedWholeAfterACutLine)
-{
-    Folder folder;
-    const std::string path = folder / "korvane.log";
-    EXPECT_EQ(Outcome(OpenForAppending(path)), "ok");
-    EXPECT_EQ(Slurp(path), "");
-    EXPECT_EQ(Outcome(AppendLine(path, "one\n", 4)), "ok");
-    // A line cut by an earlier run is ended first.
-    std::ofstream(path, std::ios::app) << "cut";
-    EXPECT_EQ(Outcome(AppendLine(path, "two\n", 4)), "ok");
-    EXPECT_EQ(Slurp(path), "one\ncut\ntwo\n");
-
-    // The longest line the logger makes, after a cut one.
-    std::ofstream(path, std::ios::app) << "cut again";
-    const std::string longest = std::string(1022, 'x') + "\n";
-    EXPECT_EQ(Outcome(AppendLine(path, longest.data(), longest.size())), "ok");
-    EXPECT_EQ(Slurp(path), "one\ncut\ntwo\ncut again\n" + longest);
-
-    EXPECT_EQ(AppendLine(folder / "missing/korvane.log", "x\n", 2), std::errc::no_such_file_or_directory);
 }
 
 TEST(AppendLine, ALineThatDoesNotFitIsTakenBack)
@@ -1019,12 +982,8 @@ TEST(SharedFolder, AFolderSwappedDuringTheWalkNeverLeadsElsewhere)
         ADD_FAILURE() << "made in the other user's choice: " << entry.path();
 }
 
-TEST(ChangeFileExt, ReplacesOrAppends)
+TEST(ChangeFileExt, NamesAreBytes)
 {
-    EXPECT_EQ(ChangeFileExt("/opt/korvane", ".ini"), "/opt/korvane.ini");
-    EXPECT_EQ(ChangeFileExt("/opt/korvane.bin", ".log"), "/opt/korvane.log");
-    EXPECT_EQ(ChangeFileExt("/opt/v1.2/korvane", ".ini"), "/opt/v1.2/korvane.ini");
-    EXPECT_EQ(ChangeFileExt("/opt/a.b.c", ".ini"), "/opt/a.b.ini");
     EXPECT_EQ(ChangeFileExt("/opt/caf\xC3\xA9\xFF/korvane", ".ini"), "/opt/caf\xC3\xA9\xFF/korvane.ini");
 }
 

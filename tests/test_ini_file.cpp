@@ -1,4 +1,5 @@
 #include "settings/IniFile.h"
+#include "tests/SystemLines.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,9 @@ TEST_P(IniFileWrite, ChangesOnlyItsLine)
     const WriteCase &c = GetParam();
     IniFile ini(c.before);
     ini.WriteString(c.section, c.key, c.value);
-    EXPECT_EQ(ini.Content(), c.after);
+    // A file without a line yet gets the system's line ends.
+    const bool unended = c.before.find('\n') == std::string::npos;
+    EXPECT_EQ(ini.Content(), unended ? SystemLines(c.after) : c.after);
     EXPECT_EQ(ini.ReadString(c.section, c.key), c.value);
 }
 

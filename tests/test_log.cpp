@@ -1,7 +1,10 @@
+#include "files/FileSystem.h"
+#include "files/NativePath.h"
 #include "log/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,14 +26,9 @@ using namespace std::chrono;
 // A moment given in UTC.
 system_clock::time_point At(int year, int month, int day, int h, int m, int s, int ms)
 {
-    std::tm utc{};
-    utc.tm_year = year - 1900;
-    utc.tm_mon = month - 1;
-    utc.tm_mday = day;
-    utc.tm_hour = h;
-    utc.tm_min = m;
-    utc.tm_sec = s;
-    return system_clock::from_time_t(timegm(&utc)) + milliseconds(ms);
+    constexpr qint64 UnixEpochDay = 2440588; // 1970-01-01 as a Julian day
+    const qint64 days = QDate(year, month, day).toJulianDay() - UnixEpochDay;
+    return system_clock::from_time_t(std::time_t(days * 86400 + h * 3600 + m * 60 + s)) + milliseconds(ms);
 }
 
 std::string Line(system_clock::time_point when, const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -54,15 +52,31 @@ public:
 private:
     static void Set(const char *zone)
     {
-        setenv("TZ", zone, 1);
+        qputenv("TZ", zone);
         tzset();
     }
 };
 
-std::string ReadFile(const QString &path)
+// The log file's lines, each ended in "\n" as the logger wrote them: the
+// file ends its lines the system's way.
+std::string ReadFile(const FilePath &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<missing>");
+    QFile file(DecodePath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    std::string content = file.readAll().toStdString();
+    const std::string_view end = SystemLineEnd();
+    std::string lines;
+    for (std::size_t at = 0; at < content.size();) {
+        const std::size_t next = content.find(end, at);
+        if (next == std::string::npos) {
+            lines += content.substr(at);
+            break;
+        }
+        lines += content.substr(at, next - at) + '\n';
+        at = next + end.size();
+    }
+    return lines;
 }
 
 // A fresh logger for each test, ended again afterwards.
@@ -78,7 +92,7 @@ protected:
     }
     void TearDown() override { CLog::Destroy(); }
 
-    std::string Path(const char *name) const { return QFile::encodeName(dir.filePath(name)).toStdString(); }
+    FilePath Path(const char *name) const { return EncodePath(dir.filePath(QString::fromLatin1(name))); }
 
     QTemporaryDir dir;
     CLog *log = nullptr;
@@ -127,7 +141,7 @@ TEST(LogLine, ControlCharactersAreWrittenOutSoThatAMessageIsOneLine)
 
 TEST_F(Logger, EmptyPathWritesNoFile)
 {
-    EXPECT_EQ(log->SetFile(""), -1);
+    EXPECT_EQ(log->SetFile(FilePath()), -1);
     log->Write("Application started");
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
     ASSERT_EQ(received.size(), 1u);
@@ -136,16 +150,16 @@ TEST_F(Logger, EmptyPathWritesNoFile)
 
 TEST_F(Logger, LinesAreAppendedAcrossRuns)
 {
-    const std::string path = Path("korvane.log");
+    const FilePath path = Path("korvane.log");
     EXPECT_EQ(log->SetFile(path), 0);
-    EXPECT_EQ(ReadFile(QString::fromStdString(path)), "");
+    EXPECT_EQ(ReadFile(path), "");
     log->Write("first %d", 1);
     CLog::Destroy();
 
     log = CLog::Instance();
     EXPECT_EQ(log->SetFile(path), 0);
     log->Write("second");
-    const std::string content = ReadFile(QString::fromStdString(path));
+    const std::string content = ReadFile(path);
     ASSERT_EQ(content.size(), 2 * 24 + 8 + 7) << content;
     EXPECT_EQ(content.substr(24, 8), "first 1\n");
     EXPECT_EQ(content.substr(24 + 8 + 24), "second\n");
@@ -154,7 +168,7 @@ TEST_F(Logger, LinesAreAppendedAcrossRuns)
 
 TEST_F(Logger, AFileThatCannotBeWrittenIsTriedAgainAtEachLine)
 {
-    const std::string missingFolder = Path("later/korvane.log");
+    const FilePath missingFolder = Path("later/korvane.log");
     std::error_code why;
     EXPECT_EQ(log->SetFile(missingFolder, &why), -1);
     EXPECT_EQ(why, std::errc::no_such_file_or_directory) << why.message();
@@ -162,7 +176,7 @@ TEST_F(Logger, AFileThatCannotBeWrittenIsTriedAgainAtEachLine)
     EXPECT_EQ(received.size(), 1u) << "the line still reaches the sink";
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("later")));
     log->Write("kept");
-    EXPECT_EQ(ReadFile(QString::fromStdString(missingFolder)).substr(24), "kept\n");
+    EXPECT_EQ(ReadFile(missingFolder).substr(24), "kept\n");
 }
 
 TEST(LoggerLifetime, DestroyIsHarmlessAndInstanceStartsAfresh)
@@ -182,7 +196,7 @@ TEST(LoggerLifetime, DestroyIsHarmlessAndInstanceStartsAfresh)
 
 TEST_F(Logger, ManyThreadsWriteAtOnce)
 {
-    const std::string path = Path("korvane.log");
+    const FilePath path = Path("korvane.log");
     log->SetFile(path);
     std::mutex guard;
     std::size_t count = 0;
@@ -201,7 +215,7 @@ TEST_F(Logger, ManyThreadsWriteAtOnce)
     for (std::thread &writer : writers)
         writer.join();
     EXPECT_EQ(count, std::size_t(Threads * Lines));
-    const std::string content = ReadFile(QString::fromStdString(path));
+    const std::string content = ReadFile(path);
     EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), Threads * Lines);
 }
 
@@ -212,7 +226,7 @@ TEST(LoggerThreads, FileAndSinkChangeWhileOtherThreadsWrite)
     // ThreadSanitizer checks (make test runs this suite under it too).
     CLog::Destroy();
     QTemporaryDir dir;
-    const std::string path = QFile::encodeName(dir.filePath("korvane.log")).toStdString();
+    const FilePath path = EncodePath(dir.filePath(QStringLiteral("korvane.log")));
     std::atomic<bool> stop{false};
     std::atomic<int> delivered{0};
     std::vector<CLog *> seen(4);
@@ -224,7 +238,7 @@ TEST(LoggerThreads, FileAndSinkChangeWhileOtherThreadsWrite)
                 CLog::Instance()->Write("thread %d", t);
         });
     for (int i = 0; i < 200; ++i) {
-        CLog::Instance()->SetFile(i % 2 ? path : std::string());
+        CLog::Instance()->SetFile(i % 2 ? path : FilePath());
         CLog::Instance()->OnLog = [&delivered](const char *) { ++delivered; };
     }
     // Lines keep reaching the newest sink.

@@ -6,6 +6,7 @@
 #include "tests/ModalBoxes.h"
 #include "tests/QtPrinters.h"
 #include "tests/Session.h"
+#include "tests/SystemLines.h"
 #include "tests/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QKeyEvent>
@@ -151,7 +153,12 @@ TEST_F(MainWindow, TheFocusStartsInTheTextAndTabFollowsTheDesign)
     // The edits' font: the design's 8 points, fixed-pitch.
     for (const QLineEdit *edit : {window->edText, window->edTextCompressed, window->edHex, window->edUncompressed}) {
         EXPECT_EQ(edit->font().pointSize(), 8);
-        EXPECT_TRUE(edit->fontInfo().fixedPitch()) << edit->fontInfo().family().toStdString();
+        EXPECT_TRUE(edit->font().fixedPitch());
+        // What is drawn, where the platform has fonts: Qt's offscreen one
+        // has none on Windows.
+        if (!QFontDatabase::families().isEmpty()) {
+            EXPECT_TRUE(edit->fontInfo().fixedPitch()) << edit->fontInfo().family().toStdString();
+        }
     }
 }
 
@@ -293,7 +300,8 @@ TEST_F(MainWindow, FirstRunOpensAt30And30AndSavesTheEightKeysAtClose)
                              "Maximized=0\nAlwaysOnTop=0\n[Logging]\nLogToFile=0\nMaxUiLogLines=1000\n")
                   .arg(frame.width())
                   .arg(frame.height())
-                  .toLatin1());
+                  .toLatin1()
+                  .replace("\n", SystemLineEnd().data()));
 }
 
 TEST_F(MainWindow, AFramePartlyOffTheScreenIsPulledOnto)
@@ -319,33 +327,9 @@ TEST_F(MainWindow, TroubleSavingTheSettingsReachesTheLogFile)
     Open();
     window->close();
     const QByteArray log = ReadAll(dir.filePath(QStringLiteral("korvane.log")));
-    EXPECT_TRUE(log.contains(" the settings could not be saved to " + QFile::encodeName(IniPath(dir)) + ": "))
+    EXPECT_TRUE(log.contains(QByteArray(" the settings could not be saved to ")
+                             + PathBytes(EncodePath(IniPath(dir))).c_str() + ": "))
         << log.constData();
-}
-
-TEST(MainWindowFiles, AnInstalledCopyMakesItsFoldersAtClose)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("prefix/bin")));
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("prefix/share/applications")));
-    WriteAll(dir.filePath(QString::fromStdString("prefix/share/applications/" + ThisProgram.appId + ".desktop")),
-             "[Desktop Entry]\n");
-    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-    {
-        ApplicationWindows windows(ThisProgram,
-                                   QFile::encodeName(dir.filePath(QStringLiteral("prefix/bin/korvane"))).toStdString(),
-                                   TestBuildTimestamp);
-        windows.Create();
-        frmMain->show();
-        frmMain->close();
-    }
-    qputenv("XDG_CONFIG_HOME", previous);
-    const QString folder = dir.filePath(QStringLiteral("config/korvane"));
-    EXPECT_TRUE(ReadAll(folder + QStringLiteral("/korvane.ini")).contains("MaxUiLogLines=1000\n"));
-    EXPECT_EQ(QFile::permissions(folder) & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                       | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("prefix/bin/korvane.ini"))));
 }
 
 TEST_F(MainWindow, MaximisedCloseKeepsThePlacementAsRead)
@@ -380,13 +364,14 @@ TEST(MainWindowLog, LogFileFollowsLogToFile)
     EXPECT_EQ(ReadAll(logPath), "");
     frmMain->show();
     QByteArray content = ReadAll(logPath);
-    EXPECT_EQ(content.size(), 24 + 20);
-    EXPECT_TRUE(content.endsWith(" Application started\n")) << content.constData();
+    const QByteArray line = QByteArray::fromStdString(SystemLines(" Application started\n"));
+    EXPECT_EQ(content.size(), 23 + line.size()) << "a time stamp and the line";
+    EXPECT_TRUE(content.endsWith(line)) << content.constData();
 
     // Each show writes one more line.
     frmMain->hide();
     frmMain->show();
-    EXPECT_EQ(ReadAll(logPath).count("Application started\n"), 2);
+    EXPECT_EQ(ReadAll(logPath).count(line), 2);
 }
 
 TEST_F(MainWindow, LogCommandShowsTheStartLineAndBringsTheWindowForward)

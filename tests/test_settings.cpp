@@ -1,3 +1,5 @@
+#include "files/FileSystem.h"
+#include "files/NativePath.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "tests/TempFiles.h"
@@ -30,7 +32,7 @@ protected:
 
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("korvane.ini"));
-    std::string native = QFile::encodeName(path).toStdString();
+    FilePath native = EncodePath(path);
 };
 
 const QByteArray firstRunFile = "[frmMain]\nAppWidth=350\nAppHeight=300\nAppPositionX=30\nAppPositionY=30\n"
@@ -180,7 +182,8 @@ TEST_F(SettingsFile, FirstWriteHoldsTheEightKeysInOrder)
     settings.Read(native, ScreenWidth, ScreenHeight);
     settings.Maximized = true;
     ASSERT_TRUE(settings.Write(native));
-    EXPECT_EQ(ReadAll(path), firstRunFile);
+    EXPECT_EQ(ReadAll(path), QByteArray(firstRunFile).replace("\n", SystemLineEnd().data()))
+        << "a new file ends its lines as the system's text files do";
 }
 
 TEST_F(SettingsFile, HandEditedFileKeepsEverythingElse)

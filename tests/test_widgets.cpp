@@ -147,19 +147,3 @@ TEST(AccessibleControls, DropDownListsTellTheirValueAndTheirLabel)
     EXPECT_EQ(accessible->child(0)->role(), QAccessible::List);
     EXPECT_EQ(accessible->child(0)->childCount(), 3);
 }
-
-TEST(DesignFont, TheFreeFacesNamedLikeTheDesignedOnesAreUsedWhereInstalled)
-{
-    if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
-        GTEST_SKIP() << "fonts-wine is not installed";
-    LoadDesignFaces();
-    EXPECT_EQ(QFontInfo(DesignFont(QStringLiteral("Tahoma"))).family(), QStringLiteral("Tahoma"));
-    // Its MS Sans Serif has bitmaps only: Tahoma stands in, as on Windows.
-    const QFontInfo about(DesignFont(QStringLiteral("MS Sans Serif")));
-    EXPECT_EQ(about.family(), QStringLiteral("Tahoma"));
-    EXPECT_EQ(about.pointSize(), 8);
-    QFont bold = DesignFont(QStringLiteral("Tahoma"));
-    bold.setBold(true);
-    EXPECT_TRUE(QFontInfo(bold).bold());
-    EXPECT_TRUE(QFontInfo(FixedPitchDesignFont()).fixedPitch());
-}

@@ -1,0 +1,56 @@
+// Where an installed copy's main window keeps its files on Windows: in the
+// user's application data, found as Windows names it.
+
+#include "app/FormMain.h"
+#include "tests/Session.h"
+#include "tests/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+namespace {
+
+QString KnownFolder(REFKNOWNFOLDERID id)
+{
+    wchar_t *path = nullptr;
+    QString folder;
+    if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK)
+        folder = QDir::fromNativeSeparators(QString::fromWCharArray(path));
+    CoTaskMemFree(path);
+    return folder;
+}
+
+} // namespace
+
+TEST(MainWindowFiles, AnInstalledCopyKeepsItsFilesInTheUsersApplicationData)
+{
+    // The installer leaves its uninstaller beside the executable.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Korvane")));
+    WriteAll(dir.filePath(QStringLiteral("Korvane/uninstall.exe")), "");
+    const QString settings = KnownFolder(FOLDERID_RoamingAppData) + QStringLiteral("/korvane");
+    const QString log = KnownFolder(FOLDERID_LocalAppData) + QStringLiteral("/korvane");
+    ASSERT_FALSE(QFile::exists(settings)) << "left by an earlier run: " << settings.toStdString();
+    ASSERT_FALSE(QFile::exists(log)) << "left by an earlier run: " << log.toStdString();
+    WriteAll(dir.filePath(QStringLiteral("Korvane/korvane.ini")), "[Logging]\r\nLogToFile=1\r\n");
+    {
+        ApplicationWindows windows(ThisProgram, EncodePath(dir.filePath(QStringLiteral("Korvane/korvane.exe"))),
+                                   TestBuildTimestamp);
+        windows.Create();
+        frmMain->show();
+        frmMain->close();
+    }
+    const QByteArray written = ReadAll(settings + QStringLiteral("/korvane.ini"));
+    QDir(settings).removeRecursively();
+    QDir(log).removeRecursively();
+    EXPECT_TRUE(written.contains("MaxUiLogLines=1000\r\n")) << written.constData();
+    EXPECT_TRUE(written.contains("LogToFile=0\r\n")) << "the INI beside an installed copy was read";
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("Korvane/korvane.ini"))), "[Logging]\r\nLogToFile=1\r\n");
+}
