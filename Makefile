@@ -9,6 +9,7 @@ TSAN_DIR ?= build-tsan
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 BENCH_DIR ?= build-bench
+WINDOWS_DIR ?= build-windows
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
 # Debian's own Python, which the packages below install their modules for.
@@ -19,7 +20,7 @@ CMAKE_CONFIGURE = cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 STRICT_CONFIGURE = $(CMAKE_CONFIGURE) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 TEST_CONFIGURE = $(STRICT_CONFIGURE) -DPython3_EXECUTABLE=$(PYTHON)
 
-.PHONY: all deps test-deps configure build run test test-sanitizers fuzz-smoke fuzz bench package screenshots clean
+.PHONY: all deps test-deps configure build run test test-sanitizers test-windows fuzz-smoke fuzz bench package screenshots clean
 
 all: build
 
@@ -49,8 +50,8 @@ test: test-deps $(BUILD_DIR)/build.ninja
 	$(TEST_CONFIGURE) -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(BUILD_DIR)
 	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 600
-	$(MAKE) --no-print-directory test-sanitizers fuzz-smoke
-	@$(PYTHON) scripts/skipped-tests.py $(BUILD_DIR) $(ASAN_DIR)
+	$(MAKE) --no-print-directory test-sanitizers fuzz-smoke test-windows
+	@$(PYTHON) scripts/skipped-tests.py $(BUILD_DIR) $(ASAN_DIR) $(WINDOWS_DIR)
 
 # The threaded tests under ThreadSanitizer; every other test under
 # AddressSanitizer with UndefinedBehaviorSanitizer. Any report fails the run.
@@ -63,6 +64,16 @@ test-sanitizers: test-deps
 	cmake --build $(ASAN_DIR)
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest -LE 'e2e|process|package' --output-on-failure --timeout 600
+
+# The Windows build, cross-built with MinGW-w64 against a Qt for Windows made
+# from Debian's own Qt source (once, into ~/.cache/korvane), and its suites
+# run under Wine.
+$(WINDOWS_DIR)/build.ninja: | test-deps
+	sh scripts/configure-windows.sh $(WINDOWS_DIR) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+
+test-windows: test-deps $(WINDOWS_DIR)/build.ninja
+	cmake --build $(WINDOWS_DIR)
+	cd $(WINDOWS_DIR) && ctest --output-on-failure --timeout 600
 
 $(FUZZ_DIR)/build.ninja: | test-deps
 	$(STRICT_CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -109,4 +120,4 @@ screenshots: build
 	$(PYTHON) scripts/screenshots.py $(BUILD_DIR)/app/korvane docs
 
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR)

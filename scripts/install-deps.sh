@@ -5,8 +5,9 @@
 #   test    the above, and every test's tools (make test)
 #   bench   the above, and the benchmarks' (make bench)
 #   windows the build's, and what the Windows cross build needs: MinGW-w64,
-#           zlib for Windows, the host's Qt tools, apt's source fetching,
-#           Wine
+#           zlib for Windows, the host's Qt tools, GoogleTest's sources,
+#           NSIS for the installer and Wine to run it all (make windows;
+#           make test brings these too)
 # followed by any further packages. Only missing packages are installed;
 # apt-get update runs first when any is missing. The names exist on Debian 12
 # and 13 alike.
@@ -14,6 +15,11 @@ set -eu
 
 build="make cmake ninja-build g++ pkg-config dpkg-dev
 qt6-base-dev qt6-qpa-plugins zlib1g-dev libxcb1-dev fonts-dejavu-core"
+# The Windows cross build's tools, Qt's and GoogleTest's sources among them,
+# the installer's maker, and Wine to run its tests (fonts-wine gives Wine's
+# prefix the faces that Windows has).
+windows_tools="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+qt6-base-dev-tools googletest nsis wine wine64 fonts-wine"
 # The faces the windows were designed with, or free ones made to stand in.
 design_fonts="fonts-wine fonts-liberation2"
 test="$build $design_fonts
@@ -21,10 +27,10 @@ libgtest-dev libgmock-dev
 xvfb xauth openbox icewm xfwm4 python3 xdotool wmctrl xclip x11-utils x11-xserver-utils weston qt6-wayland
 dbus-daemon dbus-session-bus-common dbus-x11 at-spi2-core python3-pyatspi
 desktop-file-utils appstream file lintian strace
-clang libclang-rt-dev clang-format"
+clang libclang-rt-dev clang-format
+$windows_tools"
 bench="$test libbenchmark-dev python3-xlib"
-windows="$build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-qt6-base-dev-tools wine wine64"
+windows="$build $windows_tools"
 
 group=${1:-build}
 case $group in

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Configures the Windows x64 build of Korvane in the folder given (with its
+# test suites, which run under Wine): Qt and GoogleTest for Windows are built
+# first where the cache does not hold them yet. Further arguments go to CMake.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:?usage: configure-windows.sh BUILD_DIR [cmake arguments]}
+shift
+
+# Each script shows its progress and names its result on its last line.
+qt=$(sh "$here/build-qt-windows.sh" | tee /dev/stderr | tail -n 1)
+gtest=$(sh "$here/build-gtest-windows.sh" | tail -n 1)
+[ -x "$qt/bin/qt-cmake" ] || { echo "configure-windows: no Qt for Windows in $qt" >&2; exit 1; }
+
+"$qt/bin/qt-cmake" -G Ninja -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+    -DGTest_DIR="$gtest/lib/cmake/GTest" "$@" >/dev/null
