@@ -20,7 +20,7 @@ CMAKE_CONFIGURE = cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 STRICT_CONFIGURE = $(CMAKE_CONFIGURE) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 TEST_CONFIGURE = $(STRICT_CONFIGURE) -DPython3_EXECUTABLE=$(PYTHON)
 
-.PHONY: all deps test-deps configure build run test test-sanitizers test-windows fuzz-smoke fuzz bench package screenshots clean
+.PHONY: all deps test-deps configure build run test test-sanitizers test-windows fuzz-smoke fuzz bench package windows screenshots clean
 
 all: build
 
@@ -114,6 +114,12 @@ bench:
 package: build
 	@sh scripts/install-deps.sh build dpkg-dev file
 	cmake --build $(BUILD_DIR) --target package
+
+# The Windows program as a portable zip and an installer, in $(WINDOWS_DIR)/.
+windows:
+	@sh scripts/install-deps.sh windows
+	@[ -f $(WINDOWS_DIR)/build.ninja ] || sh scripts/configure-windows.sh $(WINDOWS_DIR)
+	cmake --build $(WINDOWS_DIR) --target windows_packages
 
 screenshots: build
 	@sh scripts/install-deps.sh test imagemagick
