@@ -18,8 +18,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 {
     if (!relay || (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT))
         return FALSE;
-    QMetaObject::invokeMethod(
-        relay, [] { end(); }, Qt::QueuedConnection);
+    const auto endInGuiThread = [] { end(); };
+    QMetaObject::invokeMethod(relay, endInGuiThread, Qt::QueuedConnection);
     return TRUE;
 }
 
