@@ -109,6 +109,16 @@ bench:
 	$(BENCH_DIR)/bench/bench_korvane
 	$(PYTHON) bench/startup.py $(BENCH_DIR)/app/korvane $(BENCH_DIR)/bench/floor_window
 	$(PYTHON) bench/paste.py $(BENCH_DIR)/app/korvane
+	@# The Windows program: its start-up under Wine beside the same floor built
+	@# for Windows, both loading the same DLLs, and the sizes of what a
+	@# Windows user downloads.
+	@sh scripts/install-deps.sh windows python3-xlib
+	@[ -f $(WINDOWS_DIR)/build.ninja ] || sh scripts/configure-windows.sh $(WINDOWS_DIR)
+	cmake $(WINDOWS_DIR) -DKORVANE_BENCH=ON >/dev/null
+	cmake --build $(WINDOWS_DIR) --target benchmarks windows_packages
+	$(PYTHON) bench/startup.py $(WINDOWS_DIR)/korvane.exe $(WINDOWS_DIR)/floor_window.exe \
+		--wine $(WINDOWS_DIR)/run-in-wine.sh
+	$(PYTHON) bench/download_sizes.py $(WINDOWS_DIR)
 
 # A Debian package of the installed files, in $(BUILD_DIR)/.
 package: build

@@ -3,7 +3,9 @@ beside them share: waiting for a condition, dropping to another user,
 ending the program as a session does, the places in its windows, and a
 test runner whose skips CTest reports as skips."""
 
+import glob
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -108,6 +110,23 @@ def end_session(process, timeout=5.0):
              what="the event loop")
     process.terminate()
     return process.wait(timeout=timeout)
+
+
+def end_wine(env):
+    """Ends the Wine server of the prefix that env names, and takes away the
+    folder in /tmp where it kept its socket (named after the prefix's device
+    and inode), so that a prefix of a test's own leaves nothing behind."""
+    prefix = env["WINEPREFIX"]
+    subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+    if not os.path.exists(prefix):
+        return
+    status = os.stat(prefix)
+    for folder in glob.glob(os.path.join("/tmp", "wine-*", "server-%x-%x" % (status.st_dev, status.st_ino))):
+        shutil.rmtree(folder, ignore_errors=True)
+        try:
+            os.rmdir(os.path.dirname(folder))
+        except OSError:
+            pass
 
 
 def main():

@@ -18,7 +18,7 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from desktop import Desktop  # noqa: E402
-from support import BTN_COMPRESS, DIALOGS, ED_COMPRESSED, ED_TEXT, main, wait_for  # noqa: E402
+from support import BTN_COMPRESS, DIALOGS, ED_COMPRESSED, ED_TEXT, end_wine, main, wait_for  # noqa: E402
 
 RUN_IN_WINE, PORTABLE, INSTALLER = sys.argv[1:4]
 del sys.argv[1:4]
@@ -31,22 +31,8 @@ class WineTest(unittest.TestCase):
         self.desktop = Desktop()
         self.addCleanup(self.desktop.stop)
         self.env = dict(self.desktop.env, WINEPREFIX=self.prefix, LC_ALL="C.UTF-8")
-        # The prefix's Wine server goes with the test, and so does the folder
-        # in /tmp where it kept its socket, named after the prefix's device
-        # and inode.
-        status = os.stat(self.prefix)
-        server = "server-%x-%x" % (status.st_dev, status.st_ino)
-        self.addCleanup(self.remove_server_folder, server)
-        self.addCleanup(lambda: subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True))
-
-    @staticmethod
-    def remove_server_folder(server):
-        for folder in glob.glob(os.path.join("/tmp", "wine-*", server)):
-            shutil.rmtree(folder, ignore_errors=True)
-            try:
-                os.rmdir(os.path.dirname(folder))
-            except OSError:
-                pass
+        # The prefix's Wine server goes with the test, before the prefix.
+        self.addCleanup(end_wine, self.env)
 
     def wine(self, *command, timeout=120):
         return subprocess.run([RUN_IN_WINE] + list(command), env=self.env, capture_output=True, text=True,
