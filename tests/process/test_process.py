@@ -90,7 +90,12 @@ class ProgramCopies(unittest.TestCase):
         children = "/proc/%d/task/%d/children" % (process.pid, process.pid)
         # Tracing slows the start-up several times over.
         program = wait_for(lambda: int((read_bytes(children).split() or [0])[0]), timeout=30, what="the traced program")
-        wait_for(lambda: catches_sigterm(program), timeout=30, what="the event loop")
+        try:
+            wait_for(lambda: catches_sigterm(program), timeout=30, what="the event loop")
+        except AssertionError:
+            # Killing strace would leave its tracee running.
+            os.kill(program, signal.SIGKILL)
+            raise
         os.kill(program, signal.SIGTERM)
         _, errors = process.communicate(timeout=10)
         return process.returncode, errors, traced_calls(read_bytes(trace).decode(errors="replace"))
