@@ -1,6 +1,7 @@
 #include "files/FileSystem.h"
 
 #include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -88,14 +89,53 @@ std::error_code CheckRegular(HANDLE file)
     return {};
 }
 
+bool IsTokenUser(PSID sid)
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    alignas(TOKEN_USER) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD length = 0;
+    const bool known = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &length);
+    CloseHandle(token);
+    return known && EqualSid(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid, sid);
+}
+
+// The Administrators group owns what an elevated administrator makes: the
+// user's own too while the user runs as one.
+bool IsUsersAdministrators(PSID sid)
+{
+    unsigned char buffer[SECURITY_MAX_SID_SIZE];
+    DWORD length = sizeof buffer;
+    if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, buffer, &length) || !EqualSid(buffer, sid))
+        return false;
+    BOOL member = FALSE;
+    return CheckTokenMembership(nullptr, buffer, &member) && member;
+}
+
+// Whether the user owns the file: another user's file (one planted in a
+// folder that others may write, say) is left alone.
+std::error_code CheckOwner(HANDLE file)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD read = GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                       nullptr, &descriptor);
+    if (read != ERROR_SUCCESS)
+        return Error(std::errc::permission_denied);
+    const bool own = owner && (IsTokenUser(owner) || IsUsersAdministrators(owner));
+    LocalFree(descriptor);
+    return own ? std::error_code() : Error(std::errc::permission_denied);
+}
+
 // Opens the program's own file at path, a regular file and no reparse point.
 std::error_code OpenOwn(const FilePath &path, DWORD access, DWORD disposition, Descriptor &file)
 {
     if (path.empty())
         return Error(std::errc::no_such_file_or_directory);
     const HANDLE handle =
-        CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        CreateFileW(path.c_str(), access | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         // A folder cannot be opened as a file at all: Windows says access
         // is denied.
@@ -108,7 +148,10 @@ std::error_code OpenOwn(const FilePath &path, DWORD access, DWORD disposition, D
         return LastError();
     }
     file.Reset(FromHandle(handle));
-    if (const std::error_code error = CheckRegular(handle)) {
+    std::error_code error = CheckRegular(handle);
+    if (!error)
+        error = CheckOwner(handle);
+    if (error) {
         file.Reset();
         return error;
     }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -120,6 +122,51 @@ const OddFile oddFiles[] = {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddFileInThePlace, testing::ValuesIn(oddFiles),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Gives the file at path to the system (LocalSystem); false where the
+// owner does not stay, as under Wine, which keeps no owners of files.
+bool GiveToTheSystem(const FilePath &path)
+{
+    PSID system = nullptr;
+    if (!ConvertStringSidToSidW(L"S-1-5-18", &system))
+        return false;
+    const DWORD access = WRITE_OWNER | READ_CONTROL;
+    const HANDLE file = CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD outcome = ERROR_INVALID_HANDLE;
+    if (file != INVALID_HANDLE_VALUE) {
+        const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION;
+        outcome = SetSecurityInfo(file, SE_FILE_OBJECT, what, system, nullptr, nullptr, nullptr);
+        CloseHandle(file);
+    }
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (outcome == ERROR_SUCCESS) {
+        const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION;
+        outcome =
+            GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, what, &owner, nullptr, nullptr, nullptr, &descriptor);
+    }
+    const bool given = outcome == ERROR_SUCCESS && EqualSid(owner, system);
+    LocalFree(descriptor);
+    LocalFree(system);
+    return given;
+}
+
+TEST(SaveFile, AnotherOwnersFileIsNeitherReadNorWritten)
+{
+    TestFolder folder;
+    const FilePath ini = folder / "korvane.ini";
+    const FilePath log = folder / "korvane.log";
+    Put(ini, settingsText);
+    Put(log, "first\r\n");
+    if (!GiveToTheSystem(ini) || !GiveToTheSystem(log))
+        GTEST_SKIP() << "the owner of a file cannot be changed here (Wine keeps none)";
+    std::string content;
+    EXPECT_EQ(ReadRegularFile(ini, Limit, content), std::errc::permission_denied);
+    EXPECT_EQ(SaveFile(ini, "new\r\n", Limit), std::errc::permission_denied);
+    EXPECT_EQ(AppendLine(log, "second\n", 7), std::errc::permission_denied);
+    EXPECT_EQ(Slurp(ini), settingsText);
+    EXPECT_EQ(Slurp(log), "first\r\n");
+}
 
 TEST(SaveFile, AReadOnlyFileIsLeftAlone)
 {
