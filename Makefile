@@ -73,7 +73,8 @@ $(WINDOWS_DIR)/build.ninja: | test-deps
 
 test-windows: test-deps $(WINDOWS_DIR)/build.ninja
 	cmake --build $(WINDOWS_DIR)
-	cd $(WINDOWS_DIR) && ctest --output-on-failure --timeout 600
+	@status=0; (cd $(WINDOWS_DIR) && ctest --output-on-failure --timeout 600) || status=$$?; \
+		$(PYTHON) tests/wine/end_wine.py $(WINDOWS_DIR)/wine-prefix; exit $$status
 
 $(FUZZ_DIR)/build.ninja: | test-deps
 	$(STRICT_CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -1,0 +1,14 @@
+#!/usr/bin/env python3
+"""Ends the Wine server of the Wine prefix given and takes away its socket
+folder in /tmp, once the Windows suites have run in it."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support import end_wine  # noqa: E402
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit("usage: end_wine.py WINEPREFIX")
+    end_wine(dict(os.environ, WINEPREFIX=os.path.abspath(sys.argv[1])))
