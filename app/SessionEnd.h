@@ -8,6 +8,12 @@
 
 #include <functional>
 
+// A program started from a console writes its output (--help, --version,
+// messages) there and hears its Ctrl+C. A Windows program with windows has no
+// console of its own and takes the one it was started from, where its output
+// is not redirected; elsewhere the terminal is the process's already.
+void UseStartingConsole();
+
 class SessionEnd : public QObject
 {
     Q_OBJECT

@@ -63,3 +63,7 @@ void SessionEnd::Received()
     if (onEnd)
         onEnd();
 }
+
+void UseStartingConsole()
+{
+}

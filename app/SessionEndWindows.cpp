@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace {
 
 // What the console handler, which runs on a thread of its own, hands the end
@@ -48,4 +50,22 @@ void SessionEnd::Received()
 {
     if (onEnd)
         onEnd();
+}
+
+void UseStartingConsole()
+{
+    const auto unset = [](DWORD which) {
+        const HANDLE stream = GetStdHandle(which);
+        return stream == nullptr || stream == INVALID_HANDLE_VALUE || GetFileType(stream) == FILE_TYPE_UNKNOWN;
+    };
+    const bool output = unset(STD_OUTPUT_HANDLE);
+    const bool errors = unset(STD_ERROR_HANDLE);
+    if (!(output || errors) || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    // The text is UTF-8, as the manifest makes the process's code page.
+    SetConsoleOutputCP(CP_UTF8);
+    if (output)
+        (void)std::freopen("CONOUT$", "w", stdout);
+    if (errors)
+        (void)std::freopen("CONOUT$", "w", stderr);
 }

@@ -95,6 +95,7 @@ int main(int argc, char *argv[])
     // Found once: it names the files and the title.
     const FilePath exePath = ExecutablePath();
     ClaimOwnHome();
+    UseStartingConsole();
     if (const std::optional<int> status = HandleCommandLine(argc, argv, ThisProgram, exePath))
         return *status;
     invokedAs = ShellQuoted(argc > 0 && *argv[0] ? argv[0] : ThisProgram.command);
