@@ -116,10 +116,19 @@ class Portable(WineTest):
         self.assertTrue(logged.endswith(b" Application started\r\n"), logged)
         self.assertNotIn(b"\n", logged.replace(b"\r\n", b""), "every line ends in CR LF")
 
-        # The same place again on the next start.
+        # The same place again on the next start. taskkill without /F asks
+        # the windows to close, as a log-off does: the new place is saved.
         process, window = self.start(exe)
         self.assertEqual(self.settled(window), moved)
-        self.close(process, window)
+        with open(ini, "rb") as file:
+            before = file.read()
+        self.desktop.run("xdotool", "windowmove", str(window), "260", "180", check=True)
+        wait_for(lambda: (lambda f: f if f != moved else None)(self.settled(window)), 10, "the window to move")
+        self.assertEqual(self.wine("taskkill", "/im", "korvane.exe").returncode, 0)
+        self.assertEqual(process.wait(timeout=30), 0)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
+        with open(ini, "rb") as file:
+            self.assertNotEqual(file.read(), before, "the place was not saved at taskkill")
         self.assertEqual(sorted(os.listdir(folder)), sorted(os.listdir(PORTABLE) + ["korvane.ini", "korvane.log"]))
 
 
