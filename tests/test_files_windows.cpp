@@ -15,6 +15,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -166,6 +167,43 @@ TEST(SaveFile, AnotherOwnersFileIsNeitherReadNorWritten)
     EXPECT_EQ(AppendLine(log, "second\n", 7), std::errc::permission_denied);
     EXPECT_EQ(Slurp(ini), settingsText);
     EXPECT_EQ(Slurp(log), "first\r\n");
+}
+
+// Room for files of this many bytes at most, as tests/wine/full-disk.sh
+// leaves the suite's full-disk rows: the rest of the suite has all it needs.
+std::size_t RoomForFiles()
+{
+    const char *room = std::getenv("KORVANE_ROOM_FOR_FILES");
+    return room ? std::size_t(std::strtoull(room, nullptr, 10)) : 0;
+}
+
+TEST(FullDisk, ASaveThatDoesNotFitLeavesTheOldFileByteForByte)
+{
+    const std::size_t room = RoomForFiles();
+    ASSERT_GT(room, 0u) << "run through tests/wine/full-disk.sh";
+    TestFolder folder;
+    const FilePath path = folder / "korvane.ini";
+    Put(path, settingsText);
+    for (const std::size_t size : {room + 1, 2 * room, 50 * room}) {
+        EXPECT_TRUE(SaveFile(path, std::string(size, ';'), Limit << 6)) << size << " bytes: reported saved";
+        EXPECT_EQ(Slurp(path), settingsText);
+        EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("korvane.ini")}) << "a temporary file stays";
+    }
+    EXPECT_EQ(Outcome(SaveFile(path, std::string(room, ';'), Limit)), "ok") << "what fits is saved";
+}
+
+TEST(FullDisk, ALineThatDoesNotFitIsTakenBack)
+{
+    const std::size_t room = RoomForFiles();
+    ASSERT_GT(room, 0u) << "run through tests/wine/full-disk.sh";
+    TestFolder folder;
+    const FilePath path = folder / "korvane.log";
+    const std::string before = std::string(room - 10, 'x') + "\r\n";
+    Put(path, before);
+    EXPECT_TRUE(AppendLine(path, "this line does not fit\n", 23));
+    EXPECT_EQ(Slurp(path), before);
+    EXPECT_EQ(Outcome(AppendLine(path, "fits\n", 5)), "ok");
+    EXPECT_EQ(Slurp(path), before + "fits\r\n");
 }
 
 TEST(SaveFile, AReadOnlyFileIsLeftAlone)
