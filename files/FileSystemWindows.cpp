@@ -158,6 +158,15 @@ std::error_code OpenOwn(const FilePath &path, DWORD access, DWORD disposition, D
     return {};
 }
 
+// Where a read or write at an offset of its own starts.
+OVERLAPPED At(std::uint64_t offset)
+{
+    OVERLAPPED at = {};
+    at.Offset = DWORD(offset);
+    at.OffsetHigh = DWORD(offset >> 32);
+    return at;
+}
+
 bool ReadUpTo(HANDLE file, std::size_t limit, std::string &content)
 {
     content.clear();
@@ -174,25 +183,10 @@ bool ReadUpTo(HANDLE file, std::size_t limit, std::string &content)
     return true;
 }
 
-bool WriteAll(HANDLE file, const char *data, std::size_t length)
-{
-    while (length > 0) {
-        DWORD written = 0;
-        const DWORD chunk = DWORD(std::min<std::size_t>(length, 1 << 30));
-        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0)
-            return false;
-        data += written;
-        length -= written;
-    }
-    return true;
-}
-
 bool WriteAllAt(HANDLE file, std::uint64_t offset, const char *data, std::size_t length)
 {
     while (length > 0) {
-        OVERLAPPED at = {};
-        at.Offset = DWORD(offset);
-        at.OffsetHigh = DWORD(offset >> 32);
+        OVERLAPPED at = At(offset);
         DWORD written = 0;
         const DWORD chunk = DWORD(std::min<std::size_t>(length, 1 << 30));
         if (!WriteFile(file, data, chunk, &written, &at) || written == 0)
@@ -271,9 +265,7 @@ bool ReadOnlyFile::ReadAt(std::uint64_t offset, std::size_t length, void *out) c
 {
     auto *to = static_cast<char *>(out);
     while (length > 0) {
-        OVERLAPPED at = {};
-        at.Offset = DWORD(offset);
-        at.OffsetHigh = DWORD(offset >> 32);
+        OVERLAPPED at = At(offset);
         DWORD got = 0;
         const DWORD chunk = DWORD(std::min<std::size_t>(length, 1 << 30));
         if (!ReadFile(ToHandle(file.Get()), to, chunk, &got, &at) || got == 0)
@@ -353,7 +345,7 @@ std::error_code SaveFile(const FilePath &path, const std::string &content, std::
         DeleteFileW(temporary.c_str());
         return error;
     };
-    if (!WriteAll(handle, content.data(), content.size()) || !FlushFileBuffers(handle))
+    if (!WriteAllAt(handle, 0, content.data(), content.size()) || !FlushFileBuffers(handle))
         return fail();
     file.Reset();
     // The old file's ACL, attributes and streams stay with the new content.
@@ -392,9 +384,7 @@ std::error_code AppendLine(const FilePath &path, const char *line, std::size_t l
     if (size.QuadPart > 0) {
         // A line cut short before is ended first.
         char last = '\n';
-        OVERLAPPED at = {};
-        at.Offset = DWORD(size.QuadPart - 1);
-        at.OffsetHigh = DWORD(std::uint64_t(size.QuadPart - 1) >> 32);
+        OVERLAPPED at = At(std::uint64_t(size.QuadPart) - 1);
         DWORD got = 0;
         if (ReadFile(handle, &last, 1, &got, &at) && got == 1 && last != '\n')
             text.insert(0, "\r\n");
