@@ -58,8 +58,8 @@ bool MakeFolder(const TestFolder &folder)
 }
 
 // A symbolic link at the place, which Windows makes without elevation in
-// developer mode only, and Wine 8 not at all (it answers yes, and makes
-// nothing).
+// developer mode only, and Wine (8.0 and 10) not at all (it may answer
+// yes, and make nothing).
 bool MakeLink(const TestFolder &folder, const char *target)
 {
     const FilePath path = folder / "korvane.ini";
