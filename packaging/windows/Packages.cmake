@@ -6,60 +6,61 @@ set(stage ${PROJECT_BINARY_DIR}/${package_name})
 set(zip ${PROJECT_BINARY_DIR}/${package_name}.zip)
 set(setup ${PROJECT_BINARY_DIR}/${KORVANE_COMMAND}-${PROJECT_VERSION}-setup.exe)
 
-# The DLLs the program loads: Qt's, its platform and style plugins, the
-# MinGW runtime and zlib. The native-looking style is named anew in Qt 6.8.
-get_filename_component(qt_root "${Qt6_DIR}/../../.." ABSOLUTE)
-file(GLOB style_plugin ${qt_root}/plugins/styles/qwindowsvistastyle.dll ${qt_root}/plugins/styles/qmodernwindowsstyle.dll)
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
-                OUTPUT_VARIABLE runtime_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
-get_filename_component(runtime_bin "${runtime_dll}" DIRECTORY)
-find_file(ZLIB_DLL zlib1.dll PATHS ${CMAKE_FIND_ROOT_PATH}/lib ${CMAKE_FIND_ROOT_PATH}/bin REQUIRED NO_DEFAULT_PATH)
-set(program_dlls ${qt_root}/bin/Qt6Core.dll ${qt_root}/bin/Qt6Gui.dll ${qt_root}/bin/Qt6Widgets.dll
-    ${runtime_bin}/libstdc++-6.dll ${runtime_bin}/libgcc_s_seh-1.dll ${ZLIB_DLL})
-find_file(WINPTHREAD_DLL libwinpthread-1.dll PATHS ${runtime_bin} ${CMAKE_FIND_ROOT_PATH}/lib REQUIRED NO_DEFAULT_PATH)
-list(APPEND program_dlls ${WINPTHREAD_DLL})
+# The DLLs the program loads, and its platform and style plugins. The
+# native-looking style is named anew in Qt 6.8.
+include(${CMAKE_CURRENT_LIST_DIR}/ProgramDlls.cmake)
+set(styles ${korvane_qt_root}/plugins/styles)
+file(GLOB style_plugin ${styles}/qwindowsvistastyle.dll ${styles}/qmodernwindowsstyle.dll)
 set(stage_dlls "")
-foreach(dll ${program_dlls})
+set(zipped_dlls "")
+foreach(dll ${korvane_windows_dlls})
     get_filename_component(name ${dll} NAME)
     list(APPEND stage_dlls ${stage}/${name})
+    list(APPEND zipped_dlls ${package_name}/${name})
 endforeach()
 get_filename_component(style_name "${style_plugin}" NAME)
 
 # The licences of what the folder holds: Qt (LGPL-3, which builds on the
 # GPL-3), zlib, and GCC's and MinGW-w64's runtime libraries.
+# Each is copied under the name it has in the zip.
 set(licences
-    /usr/share/common-licenses/LGPL-3 /usr/share/common-licenses/GPL-3
-    /usr/share/doc/libz-mingw-w64/copyright /usr/share/doc/gcc-mingw-w64-base/copyright
-    /usr/share/doc/mingw-w64-common/copyright)
+    /usr/share/common-licenses/LGPL-3 Qt-LGPL-3.txt /usr/share/common-licenses/GPL-3 GPL-3.txt
+    /usr/share/doc/libz-mingw-w64/copyright zlib.txt /usr/share/doc/gcc-mingw-w64-base/copyright GCC-runtime.txt
+    /usr/share/doc/mingw-w64-common/copyright MinGW-w64.txt)
+set(licence_sources "")
+set(copy_licences "")
+list(LENGTH licences count)
+math(EXPR last "${count} - 2")
+foreach(at RANGE 0 ${last} 2)
+    math(EXPR name_at "${at} + 1")
+    list(GET licences ${at} source)
+    list(GET licences ${name_at} name)
+    list(APPEND licence_sources ${source})
+    list(APPEND copy_licences COMMAND ${CMAKE_COMMAND} -E copy ${source} ${stage}/licences/${name})
+endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/korvane.nsi.in ${PROJECT_BINARY_DIR}/korvane.nsi @ONLY)
 
 add_custom_command(OUTPUT ${stage}/.staged
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/platforms ${stage}/styles ${stage}/licences
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${KORVANE_COMMAND}> ${program_dlls} ${PROJECT_BINARY_DIR}/README.txt
-            ${stage}/
-    COMMAND ${CMAKE_COMMAND} -E copy ${qt_root}/plugins/platforms/qwindows.dll ${stage}/platforms/
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${KORVANE_COMMAND}> ${korvane_windows_dlls}
+            ${PROJECT_BINARY_DIR}/README.txt ${stage}/
+    COMMAND ${CMAKE_COMMAND} -E copy ${korvane_qt_root}/plugins/platforms/qwindows.dll ${stage}/platforms/
     COMMAND ${CMAKE_COMMAND} -E copy ${style_plugin} ${stage}/styles/
     # Without their symbols, which serve no user.
     COMMAND ${CMAKE_STRIP} --strip-unneeded ${stage}/${KORVANE_COMMAND}.exe ${stage_dlls} ${stage}/platforms/qwindows.dll
             ${stage}/styles/${style_name}
-    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/LGPL-3 ${stage}/licences/Qt-LGPL-3.txt
-    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/GPL-3 ${stage}/licences/GPL-3.txt
-    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/libz-mingw-w64/copyright ${stage}/licences/zlib.txt
-    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/gcc-mingw-w64-base/copyright ${stage}/licences/GCC-runtime.txt
-    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/mingw-w64-common/copyright ${stage}/licences/MinGW-w64.txt
+    ${copy_licences}
     COMMAND ${CMAKE_COMMAND} -E touch ${stage}/.staged
-    DEPENDS ${KORVANE_COMMAND} ${program_dlls} ${PROJECT_BINARY_DIR}/README.txt ${licences}
+    DEPENDS ${KORVANE_COMMAND} ${korvane_windows_dlls} ${PROJECT_BINARY_DIR}/README.txt ${licence_sources}
     COMMENT "Gathering ${package_name}")
 
 add_custom_command(OUTPUT ${zip}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
     COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip -- ${package_name}/${KORVANE_COMMAND}.exe
             ${package_name}/README.txt ${package_name}/platforms ${package_name}/styles ${package_name}/licences
-            ${package_name}/Qt6Core.dll ${package_name}/Qt6Gui.dll ${package_name}/Qt6Widgets.dll
-            ${package_name}/libstdc++-6.dll ${package_name}/libgcc_s_seh-1.dll ${package_name}/libwinpthread-1.dll
-            ${package_name}/zlib1.dll
+            ${zipped_dlls}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     DEPENDS ${stage}/.staged
     COMMENT "Zipping ${package_name}.zip")

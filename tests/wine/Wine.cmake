@@ -2,15 +2,10 @@
 # prefix of the build's own and the DLLs they load: Qt's, MinGW's runtime
 # and zlib's.
 find_program(WINE wine REQUIRED)
-get_filename_component(qt_bin "${Qt6_DIR}/../../../bin" ABSOLUTE)
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
-                OUTPUT_VARIABLE runtime_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
-get_filename_component(runtime_bin "${runtime_dll}" DIRECTORY)
-find_file(ZLIB_DLL zlib1.dll PATHS ${CMAKE_FIND_ROOT_PATH}/lib ${CMAKE_FIND_ROOT_PATH}/bin REQUIRED NO_DEFAULT_PATH)
-get_filename_component(zlib_bin "${ZLIB_DLL}" DIRECTORY)
+include(${PROJECT_SOURCE_DIR}/packaging/windows/ProgramDlls.cmake)
 # Wine takes Windows paths; the whole Unix tree is its drive Z:.
 set(KORVANE_WINE_PATH "")
-foreach(folder ${qt_bin} ${runtime_bin} ${zlib_bin})
+foreach(folder ${korvane_windows_dll_folders})
     string(REPLACE "/" "\\\\" folder "Z:${folder}")
     string(APPEND KORVANE_WINE_PATH "${folder};")
 endforeach()
