@@ -11,7 +11,9 @@ shift
 # Each script shows its progress and names its result on its last line.
 qt=$(sh "$here/build-qt-windows.sh" | tee /dev/stderr | tail -n 1)
 gtest=$(sh "$here/build-gtest-windows.sh" | tail -n 1)
-[ -x "$qt/bin/qt-cmake" ] || { echo "configure-windows: no Qt for Windows in $qt" >&2; exit 1; }
+# A pipeline's status is its last command's: each result is checked itself.
+[ -x "$qt/bin/qt-cmake" ] || { echo "configure-windows: no Qt for Windows was built" >&2; exit 1; }
+[ -f "$gtest/.complete" ] || { echo "configure-windows: no GoogleTest for Windows was built" >&2; exit 1; }
 
 "$qt/bin/qt-cmake" -G Ninja -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
     -DGTest_DIR="$gtest/lib/cmake/GTest" "$@" >/dev/null
