@@ -1,4 +1,5 @@
 #include "files/FileLocations.h"
+#include "files/PathPartsWindows.h"
 
 #include <QString>
 
@@ -21,18 +22,6 @@ FilePath KnownFolder(REFKNOWNFOLDERID id)
     return folder;
 }
 
-FilePath FolderOf(const FilePath &path)
-{
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == FilePath::npos ? FilePath() : path.substr(0, slash);
-}
-
-FilePath NameOf(const FilePath &path)
-{
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == FilePath::npos ? path : path.substr(slash + 1);
-}
-
 bool Exists(const FilePath &path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -53,8 +42,8 @@ bool IsBelow(const FilePath &path, const FilePath &folder)
 {
     if (folder.empty() || path.size() <= folder.size())
         return false;
-    const QString a = QString::fromStdWString(path.substr(0, folder.size()));
-    return a.compare(QString::fromStdWString(folder), Qt::CaseInsensitive) == 0
+    const QString head = QString::fromStdWString(path.substr(0, folder.size()));
+    return head.compare(QString::fromStdWString(folder), Qt::CaseInsensitive) == 0
            && (path[folder.size()] == L'\\' || path[folder.size()] == L'/');
 }
 

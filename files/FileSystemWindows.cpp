@@ -1,4 +1,5 @@
 #include "files/FileSystem.h"
+#include "files/PathPartsWindows.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -61,18 +62,6 @@ FilePath Absolute(const FilePath &path)
     std::vector<wchar_t> buffer(length);
     const DWORD written = GetFullPathNameW(path.c_str(), length, buffer.data(), nullptr);
     return written == 0 || written >= length ? path : FilePath(buffer.data(), written);
-}
-
-FilePath FolderOf(const FilePath &path)
-{
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == FilePath::npos ? FilePath(L".") : path.substr(0, slash);
-}
-
-FilePath NameOf(const FilePath &path)
-{
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == FilePath::npos ? path : path.substr(slash + 1);
 }
 
 // What lies at path, without following a reparse point (a symbolic link or
@@ -462,10 +451,7 @@ std::error_code CheckOwnFolder(const FilePath &path, FilePath &existing)
             existing = at;
             return {};
         }
-        const FilePath parent = FolderOf(at);
-        if (parent == at || parent == L".")
-            break;
-        at = parent;
+        at = FolderOf(at);
     }
     return Error(std::errc::no_such_file_or_directory);
 }
