@@ -6,14 +6,13 @@
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"
 #include "tests/FilesTestFolder.h"
+#include "tests/KnownFolderWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -27,16 +26,6 @@ const ProgramIdentity TestProgram{"Korvane", "korvane", "org.example.korvane", "
 constexpr std::size_t Limit = 1 << 20;
 
 const std::string settingsText = "[frmMain]\r\nAppWidth=350\r\n";
-
-FilePath KnownFolder(REFKNOWNFOLDERID id)
-{
-    wchar_t *path = nullptr;
-    FilePath folder;
-    if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK)
-        folder = path;
-    CoTaskMemFree(path);
-    return folder;
-}
 
 // What lies at a file's place besides a regular file.
 struct OddFile

@@ -2,29 +2,21 @@
 // user's application data, found as Windows names it.
 
 #include "app/FormMain.h"
+#include "tests/KnownFolderWindows.h"
 #include "tests/Session.h"
 #include "tests/TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
 
 namespace {
 
-QString KnownFolder(REFKNOWNFOLDERID id)
+// As Qt names folders, with forward slashes.
+QString KnownFolderText(REFKNOWNFOLDERID id)
 {
-    wchar_t *path = nullptr;
-    QString folder;
-    if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK)
-        folder = QDir::fromNativeSeparators(QString::fromWCharArray(path));
-    CoTaskMemFree(path);
-    return folder;
+    return QDir::fromNativeSeparators(DecodePath(KnownFolder(id)));
 }
 
 } // namespace
@@ -35,8 +27,8 @@ TEST(MainWindowFiles, AnInstalledCopyKeepsItsFilesInTheUsersApplicationData)
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Korvane")));
     WriteAll(dir.filePath(QStringLiteral("Korvane/uninstall.exe")), "");
-    const QString settings = KnownFolder(FOLDERID_RoamingAppData) + QStringLiteral("/korvane");
-    const QString log = KnownFolder(FOLDERID_LocalAppData) + QStringLiteral("/korvane");
+    const QString settings = KnownFolderText(FOLDERID_RoamingAppData) + QStringLiteral("/korvane");
+    const QString log = KnownFolderText(FOLDERID_LocalAppData) + QStringLiteral("/korvane");
     ASSERT_FALSE(QFile::exists(settings)) << "left by an earlier run: " << settings.toStdString();
     ASSERT_FALSE(QFile::exists(log)) << "left by an earlier run: " << log.toStdString();
     WriteAll(dir.filePath(QStringLiteral("Korvane/korvane.ini")), "[Logging]\r\nLogToFile=1\r\n");
