@@ -9,6 +9,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 toolchain="$here/../packaging/windows/mingw-w64.cmake"
 fail() { echo "build-gtest-windows: $*" >&2; exit 1; }
+. "$here/cache-lock.sh"
 
 [ -f /usr/src/googletest/CMakeLists.txt ] || fail "the GoogleTest sources are missing (package googletest)"
 command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 \
@@ -18,6 +19,7 @@ version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null) || fail "googlet
 hash=$(cat "$0" "$toolchain" | sha256sum | cut -c1-12)
 cache=${KORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvane}
 prefix="$cache/gtest-$(echo "$version" | tr '+:~' '---')-mingw64-$hash"
+cache_lock build-gtest-windows "$prefix"
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0

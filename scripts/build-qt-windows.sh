@@ -11,6 +11,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 toolchain="$here/../packaging/windows/mingw-w64.cmake"
 fail() { echo "build-qt-windows: $*" >&2; exit 1; }
+. "$here/cache-lock.sh"
 
 for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres cmake ninja dpkg-source apt-get; do
     command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps.sh windows installs it)"
@@ -21,6 +22,7 @@ version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null) || fail "qt6-b
 hash=$(cat "$0" "$toolchain" | sha256sum | cut -c1-12)
 cache=${KORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvane}
 prefix="$cache/qt-$(echo "$version" | tr '+:~' '---')-mingw64-$hash"
+cache_lock build-qt-windows "$prefix"
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
