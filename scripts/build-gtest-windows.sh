@@ -2,8 +2,9 @@
 # Builds GoogleTest for Windows x64 with MinGW-w64, from the sources that
 # Debian's googletest package installs in /usr/src/googletest, for the
 # Windows test suites. Once: the result is kept in a cache outside the clone,
-# keyed by the package's version and this script's own hash, and its path
-# printed on the last line of standard output.
+# keyed by the package's version and this script's own hash. Its progress
+# goes to standard error, and the path of the result, alone, to standard
+# output.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)

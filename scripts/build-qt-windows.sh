@@ -4,9 +4,11 @@
 # source package of the host's Qt version, so that the host's moc, uic and rcc
 # serve the cross build. Nothing is downloaded but from the machine's own
 # Debian mirrors. Once: the result is kept in a cache outside the clone,
-# keyed by the Qt version and this script's own hash, and its path printed
-# on the last line of standard output.
+# keyed by the Qt version and this script's own hash. Its progress goes to
+# standard error, and the path of the result, alone, to standard output.
 set -eu
+# Everything but the result, the build's own output included, to stderr.
+exec 3>&1 1>&2
 
 here=$(cd "$(dirname "$0")" && pwd)
 toolchain="$here/../packaging/windows/mingw-w64.cmake"
@@ -24,7 +26,7 @@ cache=${KORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvane}
 prefix="$cache/qt-$(echo "$version" | tr '+:~' '---')-mingw64-$hash"
 cache_lock build-qt-windows "$prefix"
 if [ -f "$prefix/.complete" ]; then
-    echo "$prefix"
+    echo "$prefix" >&3
     exit 0
 fi
 
@@ -99,4 +101,4 @@ cmake --build "$work/build" --parallel "$jobs" || fail "building Qt failed"
 cmake --install "$work/build" >/dev/null || fail "installing Qt into $prefix failed"
 touch "$prefix/.complete"
 rm -rf "$work"
-echo "$prefix"
+echo "$prefix" >&3

@@ -8,10 +8,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: configure-windows.sh BUILD_DIR [cmake arguments]}
 shift
 
-# Each script shows its progress and names its result on its last line.
-qt=$(sh "$here/build-qt-windows.sh" | tee /dev/stderr | tail -n 1)
-gtest=$(sh "$here/build-gtest-windows.sh" | tail -n 1)
-# A pipeline's status is its last command's: each result is checked itself.
+# Each script shows its progress on stderr, which stays ours (a log file that
+# stderr names is written on, never opened again), and prints its result.
+qt=$(sh "$here/build-qt-windows.sh")
+gtest=$(sh "$here/build-gtest-windows.sh")
 [ -x "$qt/bin/qt-cmake" ] || { echo "configure-windows: no Qt for Windows was built" >&2; exit 1; }
 [ -f "$gtest/.complete" ] || { echo "configure-windows: no GoogleTest for Windows was built" >&2; exit 1; }
 

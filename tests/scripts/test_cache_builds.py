@@ -1,6 +1,7 @@
 """The scripts that build Qt and GoogleTest for Windows into the cache, run
 with stand-ins for the tools they call (apt-get, cmake, ...), so that a
-build takes a second: two builds of one cache entry at once."""
+build takes a second: two builds of one cache entry at once, and a log of
+the Windows configure."""
 
 import os
 import signal
@@ -103,10 +104,27 @@ class CacheBuilds(unittest.TestCase):
                 out1, out2 = first.communicate(timeout=60)[0], second.communicate(timeout=60)[0]
                 self.assertEqual((first.returncode, second.returncode), (0, 0),
                                  support.read_bytes(errors1) + support.read_bytes(errors2))
-                # The one result, and one build.
-                self.assertEqual(out1.splitlines()[-1], out2.splitlines()[-1])
-                self.assertTrue(os.path.isfile(os.path.join(out1.splitlines()[-1], ".complete")))
+                # The one result, on one line of its own, and one build.
+                self.assertEqual(len(out1.splitlines()), 1, out1)
+                self.assertEqual(out1, out2)
+                self.assertTrue(os.path.isfile(os.path.join(out1.strip(), ".complete")))
                 self.assertEqual(support.read_bytes(self.log), b"start\nend\n")
+
+    def test_a_log_of_the_configure_keeps_its_beginning(self):
+        open(self.release, "w").close()
+        log_path = os.path.join(self.folder, "make.log")
+        with open(log_path, "w") as log:
+            # As `make test >log 2>&1` has it: one file, written from its start.
+            log.write("before the Windows configure\n")
+            log.flush()
+            status = subprocess.run(["sh", os.path.join(SCRIPTS, "configure-windows.sh"),
+                                     os.path.join(self.folder, "build")],
+                                    env=self.env, stdout=log, stderr=log).returncode
+        text = support.read_bytes(log_path).decode()
+        self.assertEqual(status, 0, text)
+        self.assertTrue(text.startswith("before the Windows configure\n"), text)
+        self.assertIn("build-qt-windows: building Qt", text)
+        self.assertIn("build-gtest-windows: building GoogleTest", text)
 
 
 if __name__ == "__main__":
