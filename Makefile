@@ -16,11 +16,13 @@ FUZZ_SMOKE_SECONDS ?= 5
 PYTHON ?= /usr/bin/python3
 CMAKE_CONFIGURE = cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 # What every build that `make test` makes adds: warnings are errors there (a
-# user's `make run` build only shows them), and the tests' Python.
+# user's `make run` build only shows them).
 STRICT_CONFIGURE = $(CMAKE_CONFIGURE) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-TEST_CONFIGURE = $(STRICT_CONFIGURE) -DPython3_EXECUTABLE=$(PYTHON)
+# The test builds are CMakePresets.json's (default, asan, tsan), in the
+# folders named here: $(call test-configure,PRESET,FOLDER).
+test-configure = cmake --preset $(1) -B $(2) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPython3_EXECUTABLE=$(PYTHON)
 
-.PHONY: all deps test-deps configure build run test test-sanitizers test-windows fuzz-smoke fuzz bench package windows screenshots clean
+.PHONY: all deps test-deps configure build run check test test-sanitizers test-windows fuzz-smoke fuzz bench package windows screenshots clean
 
 all: build
 
@@ -46,24 +48,32 @@ run: build
 	fi
 	$(BUILD_DIR)/app/korvane
 
+# The unit suites alone, in seconds: nothing is installed and no display
+# server started. It needs what `make test` installed once (GoogleTest,
+# clang-format, ...), and shares the build folder with it.
+check:
+	@grep -qs '^BUILD_TESTING:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt || \
+		$(call test-configure,default,$(BUILD_DIR)) >/dev/null || \
+		{ echo "make check: the build could not be configured; make test-deps installs what the tests need" >&2; exit 1; }
+	cmake --build $(BUILD_DIR) --target unit_tests
+	ctest --preset unit --test-dir $(BUILD_DIR) -j $$(nproc) --timeout 600
+
 test: test-deps $(BUILD_DIR)/build.ninja
-	$(TEST_CONFIGURE) -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON >/dev/null
+	$(call test-configure,default,$(BUILD_DIR)) >/dev/null
 	cmake --build $(BUILD_DIR)
-	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 600
+	ctest --preset default --test-dir $(BUILD_DIR) --timeout 600
 	$(MAKE) --no-print-directory test-sanitizers fuzz-smoke test-windows
 	@$(PYTHON) scripts/skipped-tests.py $(BUILD_DIR) $(ASAN_DIR) $(WINDOWS_DIR)
 
 # The threaded tests under ThreadSanitizer; every other test under
 # AddressSanitizer with UndefinedBehaviorSanitizer. Any report fails the run.
 test-sanitizers: test-deps
-	@[ -f $(TSAN_DIR)/build.ninja ] || $(TEST_CONFIGURE) -S . -B $(TSAN_DIR) -DKORVANE_SANITIZE=thread
+	@[ -f $(TSAN_DIR)/build.ninja ] || $(call test-configure,tsan,$(TSAN_DIR))
 	cmake --build $(TSAN_DIR) --target threaded_tests
-	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-		ctest -L threads --output-on-failure --timeout 600
-	@[ -f $(ASAN_DIR)/build.ninja ] || $(TEST_CONFIGURE) -S . -B $(ASAN_DIR) -DKORVANE_SANITIZE=address,undefined
+	ctest --preset tsan --test-dir $(TSAN_DIR) --timeout 600
+	@[ -f $(ASAN_DIR)/build.ninja ] || $(call test-configure,asan,$(ASAN_DIR))
 	cmake --build $(ASAN_DIR)
-	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest -LE 'e2e|process|package' --output-on-failure --timeout 600
+	ctest --preset asan --test-dir $(ASAN_DIR) --timeout 600
 
 # The Windows build, cross-built with MinGW-w64 against a Qt for Windows made
 # from Debian's own Qt source (once, into ~/.cache/korvane), and its suites
