@@ -18,6 +18,12 @@ NOBODY = 65534
 # The exit status that CTest reads as "skipped" (SKIP_RETURN_CODE).
 SKIPPED = 77
 
+# How long a wait on the program's own progress (its event loop reached, its
+# exit after SIGTERM) may take before it counts as a hang. The waits end as
+# soon as the program gets there; this bound is for a machine whose every
+# core is busy, under strace.
+PROGRESS_BOUND = 120.0
+
 # Entries of the main window's menu bar, by a point inside each in Tahoma
 # and in DejaVu Sans (where Tahoma is not installed).
 MENU_VIEW, MENU_CONFIGURATION, MENU_HELP = 56, 120, 176
@@ -98,18 +104,28 @@ def catches_sigterm(pid):
             for line in status:
                 if line.startswith("SigCgt:"):
                     return bool(int(line.split()[1], 16) & (1 << (signal.SIGTERM - 1)))
-    except FileNotFoundError:
-        pass
+    except (FileNotFoundError, ProcessLookupError):
+        pass  # ended, or ending: its /proc entry goes as it is read
     return False
 
 
-def end_session(process, timeout=5.0):
+def end_session(process):
     """Waits for the program's event loop, ends it with SIGTERM as a session
     does, and returns its exit status."""
-    wait_for(lambda: catches_sigterm(process.pid) or process.poll() is not None, timeout=10,
+    wait_for(lambda: catches_sigterm(process.pid) or process.poll() is not None, timeout=PROGRESS_BOUND,
              what="the event loop")
     process.terminate()
-    return process.wait(timeout=timeout)
+    return process.wait(timeout=PROGRESS_BOUND)
+
+
+def end_group(process):
+    """Kills what is left of the process group that process leads (started
+    with start_new_session=True): a traced program dies with its tracer."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    process.wait()
 
 
 def end_wine(env):

@@ -2,6 +2,7 @@
 it, on Qt's offscreen platform where it needs a display, and ended by the
 signals a session sends."""
 
+import ctypes
 import os
 import re
 import shutil
@@ -9,12 +10,11 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import (NOBODY, catches_sigterm, drop_to_nobody, end_session, main, read_bytes, runtime_folder,
-                     start_xvfb, wait_for)  # noqa: E402
+from support import (NOBODY, PROGRESS_BOUND, catches_sigterm, drop_to_nobody, end_group, end_session, main,
+                     read_bytes, runtime_folder, start_xvfb, wait_for)  # noqa: E402
 
 EXECUTABLE = ""
 APP_ID = "org.example.korvane"
@@ -45,9 +45,34 @@ class ProgramCopies(unittest.TestCase):
 
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="korvane-process-").encode()
+        self.addCleanup(self.assertNothingLeftRunning)
         self.addCleanup(shutil.rmtree, self.root, True)
         self.cwd = os.path.join(self.root, b"cwd")
         os.mkdir(self.cwd)
+
+    def left_running(self):
+        """The processes that carry this test's environment, and so its
+        home: what the program or its tracer started."""
+        marker = b"HOME=" + self.root + b"\0"
+        left = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/environ" % pid, "rb") as environ:
+                    if marker in environ.read() + b"\0":
+                        left.append(int(pid))
+            except OSError:
+                pass
+        return left
+
+    def assertNothingLeftRunning(self):
+        """Whatever happened in the test, no process of its own outlives it."""
+        left = self.left_running()
+        for pid in left:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.assertEqual(left, [], "processes left running")
 
     def copy(self, folder_name=b"run"):
         folder = os.path.join(self.root, folder_name)
@@ -71,7 +96,8 @@ class ProgramCopies(unittest.TestCase):
         self.addCleanup(lambda: process.poll() is None and process.kill())
         log = os.path.join(folder, b"korvane.log")
         # Shown and in its event loop once the start line is in the log.
-        wait_for(lambda: b"Application started" in read_bytes(log), what="the start line")
+        wait_for(lambda: b"Application started" in read_bytes(log) or process.poll() is not None,
+                 timeout=PROGRESS_BOUND, what="the start line")
         return process
 
 
@@ -80,24 +106,38 @@ class ProgramCopies(unittest.TestCase):
         session does, and returns its exit status, standard error and the
         calls that reach the files."""
         trace = os.path.join(self.root, b"trace")
+        # strace and the program it traces lead and share a process group of
+        # their own, which the cleanup ends whatever happens: killing strace
+        # alone would leave its tracee running.
         process = subprocess.Popen(["strace", "-f", "-qq", "-o", trace,
                                     "-e", "trace=openat,fsync,fdatasync,linkat,renameat,renameat2,rename,close",
                                     *strace_options, exe], cwd=self.cwd,
                                    env=env or self.env(QT_QPA_PLATFORM="offscreen"), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.PIPE, text=True,
+                                   stderr=subprocess.PIPE, text=True, start_new_session=True,
                                    preexec_fn=None if umask is None else lambda: os.umask(umask))
-        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.addCleanup(end_group, process)
         children = "/proc/%d/task/%d/children" % (process.pid, process.pid)
-        # Tracing slows the start-up several times over.
-        program = wait_for(lambda: int((read_bytes(children).split() or [0])[0]), timeout=30, what="the traced program")
-        try:
-            wait_for(lambda: catches_sigterm(program), timeout=30, what="the event loop")
-        except AssertionError:
-            # Killing strace would leave its tracee running.
-            os.kill(program, signal.SIGKILL)
-            raise
-        os.kill(program, signal.SIGTERM)
-        _, errors = process.communicate(timeout=10)
+        real_exe = os.path.realpath(exe)
+
+        def traced_program():
+            # strace's first children may be its own probes of the kernel.
+            for pid in read_bytes(children).split():
+                try:
+                    if os.readlink(b"/proc/%s/exe" % pid) == real_exe:
+                        return int(pid)
+                except OSError:
+                    pass
+            return process.poll() is not None
+
+        program = wait_for(traced_program, timeout=PROGRESS_BOUND, what="the traced program")
+        if program is not True:
+            wait_for(lambda: catches_sigterm(program) or not os.path.exists("/proc/%d" % program),
+                     timeout=PROGRESS_BOUND, what="the event loop")
+            try:
+                os.kill(program, signal.SIGTERM)
+            except ProcessLookupError:
+                pass  # it ended of itself: its status and stderr say how
+        _, errors = process.communicate(timeout=PROGRESS_BOUND)
         return process.returncode, errors, traced_calls(read_bytes(trace).decode(errors="replace"))
 
     def failed_save(self, ini_text):
@@ -179,7 +219,7 @@ class Process(ProgramCopies):
     def test_start_without_a_display_says_so_in_one_line(self):
         _, exe = self.copy()
         for name, env in (("nothing set", self.env()), ("unreachable X display", self.env(DISPLAY=":9999"))):
-            result = subprocess.run([exe], cwd=self.cwd, env=env, capture_output=True, timeout=30)
+            result = subprocess.run([exe], cwd=self.cwd, env=env, capture_output=True, timeout=PROGRESS_BOUND)
             lines = result.stderr.decode(errors="replace").splitlines()
             self.assertEqual(result.returncode, 1, name)
             self.assertEqual(len(lines), 1, "%s: %r" % (name, lines))
@@ -191,7 +231,7 @@ class Process(ProgramCopies):
             ini = "; kept by the user\n[Logging]\nLogToFile=1\n"
             process = self.start_logging(folder, exe, ini)
             process.send_signal(number)
-            self.assertEqual(process.wait(timeout=5), 0, signal.Signals(number).name)
+            self.assertEqual(process.wait(timeout=PROGRESS_BOUND), 0, signal.Signals(number).name)
             with open(os.path.join(folder, b"korvane.ini")) as file:
                 saved = file.read()
             self.assertTrue(saved.startswith("; kept by the user\n"), saved)
@@ -200,7 +240,7 @@ class Process(ProgramCopies):
     def test_help_version_and_unknown_options_need_no_display(self):
         _, exe = self.copy()
         run = lambda *args: subprocess.run([exe, *args], cwd=self.cwd, env=self.env(), capture_output=True,
-                                           text=True, timeout=30)
+                                           text=True, timeout=PROGRESS_BOUND)
         for option in ("--help", "-h"):
             result = run(option)
             self.assertEqual(result.returncode, 0, option)
@@ -254,10 +294,8 @@ class Process(ProgramCopies):
         process = subprocess.Popen([exe], cwd="/", env=env, preexec_fn=drop_to_nobody if as_root else None,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.addCleanup(lambda: process.poll() is None and process.kill())
-        wait_for(lambda: catches_sigterm(process.pid), what="the event loop")
-        process.terminate()
-        _, errors = process.communicate(timeout=5)
-        self.assertEqual(process.returncode, 0)
+        self.assertEqual(end_session(process), 0)
+        errors = process.stderr.read()
         lines = [line for line in errors.splitlines() if line.startswith("korvane:")]
         self.assertEqual(len(lines), 1, errors)
         self.assertRegex(lines[0], r"^korvane: the settings could not be saved to %s/\.config/korvane/korvane\.ini: \S"
@@ -271,7 +309,7 @@ class Process(ProgramCopies):
         # Anyone who may read the log may hold its lock, for as long as they like.
         holder = subprocess.Popen([sys.executable, "-c", "import fcntl, sys, time\n"
                                    "log = open(sys.argv[1])\nfcntl.flock(log, fcntl.LOCK_EX)\n"
-                                   "print('locked', flush=True)\ntime.sleep(60)\n", log],
+                                   "print('locked', flush=True)\nwhile True: time.sleep(60)\n", log],
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (holder.kill(), holder.wait()))
         self.assertEqual(holder.stdout.readline(), b"locked\n")
@@ -304,23 +342,14 @@ class Process(ProgramCopies):
         self.addCleanup(lambda: process.poll() is None and process.kill())
         self.assertEqual(end_session(process), 0)
         # Whatever the program started carries its environment, and so its home.
-        marker = b"HOME=" + self.root + b"\0"
-        left = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open("/proc/%s/environ" % pid, "rb") as environ:
-                    if marker in environ.read() + b"\0":
-                        left.append(pid)
-            except OSError:
-                pass
-        self.assertEqual(left, [], "processes left running")
+        self.assertEqual(self.left_running(), [], "processes left running")
         self.assertFalse(os.path.exists(os.path.join(self.root, b".dbus")), "a session bus was started")
 
     def test_folder_name_that_is_not_utf8_keeps_the_files_beside_the_executable(self):
         folder, exe = self.copy(b"caf\xe9")
         process = self.start_logging(folder, exe, "[Logging]\nLogToFile=1\nMaxUiLogLines=77\n")
         process.terminate()
-        self.assertEqual(process.wait(timeout=5), 0)
+        self.assertEqual(process.wait(timeout=PROGRESS_BOUND), 0)
         with open(os.path.join(folder, b"korvane.ini")) as file:
             self.assertIn("MaxUiLogLines=77\n", file.read())
         self.assertEqual(os.listdir(self.cwd), [], "files in the current directory")
@@ -411,15 +440,18 @@ class RootInAnotherUsersHome(ProgramCopies):
         listing = os.path.join(self.root, b"root-home")
         script = ('mount -t tmpfs -o mode=0700 none /root && mkdir -p /root/.config/korvane && '
                   'printf "[Logging]\\nLogToFile=1\\n" > /root/.config/korvane/korvane.ini && '
-                  'timeout -s TERM 4 "$0"; status=$?; cat /root/.config/korvane/korvane.ini /root/.local/state/korvane/korvane.log > "$1"; '
+                  # Ended as a session ends it, once it has started.
+                  '"$0" & pid=$!; log=/root/.local/state/korvane/korvane.log; '
+                  'until grep -qs "Application started" $log || ! kill -0 $pid 2>/dev/null; do sleep 0.05; done; '
+                  'kill -TERM $pid; wait $pid; status=$?; cat /root/.config/korvane/korvane.ini $log > "$1"; '
                   'exit $status')
         env = self.env(QT_QPA_PLATFORM="offscreen", HOME=home.decode(),
                        XDG_RUNTIME_DIR=runtime_folder(self.root).decode())
         for name in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
             env.pop(name, None)
         result = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", script, exe, listing],
-                                cwd=self.cwd, env=env, capture_output=True, timeout=60)
-        self.assertEqual(result.returncode, 124, result.stderr)  # ended by the timeout's SIGTERM
+                                cwd=self.cwd, env=env, capture_output=True, timeout=PROGRESS_BOUND)
+        self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(self.tree(outside), outside_before)
         self.assertEqual(self.tree(home), home_before, "the user's home changed")
         saved = read_bytes(listing)
@@ -444,7 +476,7 @@ class Wayland(unittest.TestCase):
             weston = subprocess.Popen(["weston", "--backend=" + backend, "--socket=wayland-korvane", "--idle-time=0"],
                                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             socket = os.path.join(self.root, b"wayland-korvane")
-            wait_for(lambda: os.path.exists(socket) or weston.poll() is not None, timeout=10, what="weston")
+            wait_for(lambda: os.path.exists(socket) or weston.poll() is not None, timeout=PROGRESS_BOUND, what="weston")
             if os.path.exists(socket):
                 break
             weston.kill()
@@ -465,8 +497,8 @@ class Wayland(unittest.TestCase):
         process = subprocess.Popen([self.exe, *arguments], env=env, cwd=self.root, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE, text=True)
         self.addCleanup(lambda: process.poll() is None and process.kill())
-        wait_for(lambda: catches_sigterm(process.pid), what="the event loop")
-        time.sleep(0.5)
+        wait_for(lambda: catches_sigterm(process.pid) or process.poll() is not None, timeout=PROGRESS_BOUND,
+                 what="the event loop")
         return process
 
     def placement(self):
@@ -477,7 +509,7 @@ class Wayland(unittest.TestCase):
     def test_wayland_alone_keeps_the_place_it_cannot_measure(self):
         process = self.run_and_end(self.env)
         process.terminate()
-        _, errors = process.communicate(timeout=5)
+        _, errors = process.communicate(timeout=PROGRESS_BOUND)
         self.assertEqual(process.returncode, 0, errors)
         self.assertEqual(self.placement(), [400, 250])
 
@@ -493,11 +525,24 @@ class Wayland(unittest.TestCase):
                                      text=True)
             self.assertEqual(bool(windows.stdout.strip()), on_x, arguments)
             process.terminate()
-            self.assertEqual(process.wait(timeout=5), 0, arguments)
+            self.assertEqual(process.wait(timeout=PROGRESS_BOUND), 0, arguments)
         self.assertEqual(self.placement(), [400, 250])
+
+def keep_the_machine_busy():
+    """Keeps every core busy twice over while the suite runs, as on a
+    machine where other work runs too. The loops die with the suite, even
+    when it is killed."""
+    def die_with_parent():
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    for _ in range(2 * (os.cpu_count() or 1)):
+        subprocess.Popen([sys.executable, "-c", "while True: pass"], preexec_fn=die_with_parent)
+
 
 if __name__ == "__main__":
     EXECUTABLE = sys.argv.pop(1).encode()
     APP_ID = sys.argv.pop(1)
     VERSION = sys.argv.pop(1)
+    if "--busy" in sys.argv:
+        sys.argv.remove("--busy")
+        keep_the_machine_busy()
     main()

@@ -4,7 +4,6 @@ build takes a second: two builds of one cache entry at once, and a log of
 the Windows configure."""
 
 import os
-import signal
 import stat
 import subprocess
 import sys
@@ -77,17 +76,8 @@ class CacheBuilds(unittest.TestCase):
         with open(errors, "w") as file:
             process = subprocess.Popen(["sh", os.path.join(SCRIPTS, script)], env=self.env, text=True,
                                        stdout=subprocess.PIPE, stderr=file, start_new_session=True)
-        self.addCleanup(self.end, process)
+        self.addCleanup(support.end_group, process)
         return process, errors
-
-    @staticmethod
-    def end(process):
-        """Ends what is left of the script's process group: the stand-ins too."""
-        try:
-            os.killpg(process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        process.communicate()
 
     def test_two_builds_of_one_entry_take_turns(self):
         for script in ("build-qt-windows.sh", "build-gtest-windows.sh"):
