@@ -4,6 +4,7 @@
 #include "files/FileSystem.h"
 #include "files/NativePath.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/Screens.h"
 #include "log/Log.h"
 #include "log/LogUnit.h"
 #include "settings/FormSettings.h"
@@ -59,7 +60,7 @@ void ApplicationWindows::Create()
 
 void ApplicationWindows::ReadSettings(Settings &settings) const
 {
-    settings.Read(files.ini);
+    settings.Read(files.ini, ConnectedScreens());
 }
 
 void ApplicationWindows::SaveSettings(const Settings &settings)

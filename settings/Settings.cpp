@@ -2,9 +2,6 @@
 
 #include "settings/IniFile.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <algorithm>
 
 namespace {
@@ -98,18 +95,6 @@ bool Settings::Read(const FilePath &path, const std::vector<ScreenArea> &screens
     // The file holds the capacity as a signed number: "-1" is 4294967295.
     MaxUiLogLines = static_cast<std::uint32_t>(ini.ReadInteger(LoggingSection, "MaxUiLogLines", 1000));
     return true;
-}
-
-bool Settings::Read(const FilePath &path)
-{
-    std::vector<ScreenArea> screens;
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        const QRect area = screen->geometry();
-        screens.insert(screen == primary ? screens.begin() : screens.end(),
-                       ScreenArea{area.left(), area.top(), area.width(), area.height()});
-    }
-    return Read(path, screens);
 }
 
 void Settings::Store(IniFile &ini) const

@@ -3,6 +3,7 @@
 // The main window's placement and the program's three options, and their INI
 // file. Each field is named after the key that holds it.
 
+#include "base/ScreenArea.h"
 #include "files/FilePath.h"
 
 #include <cstdint>
@@ -11,12 +12,6 @@
 #include <vector>
 
 class IniFile;
-
-// A screen's place and size on the desktop.
-struct ScreenArea
-{
-    int left, top, width, height;
-};
 
 struct Settings
 {
@@ -37,8 +32,6 @@ struct Settings
     // pulled onto the screen that holds most of it, or, where it lies on
     // none, onto the nearest one (the primary one when none is near).
     bool Read(const FilePath &path, const std::vector<ScreenArea> &screens);
-    // The same on the screens connected now.
-    bool Read(const FilePath &path);
 
     // Writes the eight keys into the INI file at path, leaving the rest of it
     // as it was. Returns false, with the file unchanged, when it cannot; error,
