@@ -1,6 +1,6 @@
 #include "files/FileSystem.h"
 #include "about/FileVersion.h"
-#include "about/VersionNote.h"
+#include "about/ElfVersionNote.h"
 
 QString GetFileVersionString(const FilePath &fileName)
 {

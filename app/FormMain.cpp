@@ -14,7 +14,7 @@
 #include "settings/FormSettings.h"
 #include "about/FormAbout.h"
 #include "app/LongTextGuard.h"
-#include "app/Windows.h"
+#include "app/ApplicationWindows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -52,7 +52,7 @@ constexpr std::size_t MaxListingLength = 64 * 1024;
 
 } // namespace
 
-TfrmMain::TfrmMain(ApplicationWindows &session, QWidget *parent) : QMainWindow(parent), session(session)
+TfrmMain::TfrmMain(ApplicationWindows &windows, QWidget *parent) : QMainWindow(parent), windows(windows)
 {
     setWindowTitle(QStringLiteral("frmMain"));
     setFont(DesignFont(QStringLiteral("Tahoma")));
@@ -190,14 +190,14 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 void TfrmMain::FormCreate()
 {
-    session.ReadSettings(appSettings);
+    windows.ReadSettings(appSettings);
     // The border is fixed, so the stored size is not applied; it only bounds
     // the position while reading. The position is that of the outer frame.
     move(appSettings.AppPositionX, appSettings.AppPositionY);
     SetStayOnTop(appSettings.AlwaysOnTop);
     if (appSettings.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
-    session.SetLogFile(appSettings.LogToFile);
+    windows.SetLogFile(appSettings.LogToFile);
 }
 
 bool TfrmMain::FormCloseQuery()
@@ -214,7 +214,7 @@ bool TfrmMain::FormCloseQuery()
         appSettings.AppPositionX = place.x();
     }
     // The close goes on whatever happens.
-    session.SaveSettings(appSettings);
+    windows.SaveSettings(appSettings);
     return true;
 }
 
@@ -227,7 +227,7 @@ void TfrmMain::SetStayOnTop(bool onTop)
 
 void TfrmMain::FormShow()
 {
-    session.ConnectLogWindow(appSettings.MaxUiLogLines);
+    windows.ConnectLogWindow(appSettings.MaxUiLogLines);
     CLog::Instance()->Write("Application started");
 }
 
@@ -248,7 +248,7 @@ void TfrmMain::actShowSettingsExecute()
     // However the dialog closed, the options take effect now; the INI file
     // receives them when the main window closes.
     SetStayOnTop(appSettings.AlwaysOnTop);
-    session.SetLogFile(appSettings.LogToFile);
+    windows.SetLogFile(appSettings.LogToFile);
     frmLog->maxUiLogLines = appSettings.MaxUiLogLines;
 }
 

@@ -2,10 +2,11 @@
 
 // The main window: the compression bench (two rows of edits with their
 // buttons) and the menu that opens the other three windows. It owns the
-// settings record of the run, reads it through the session (app/Windows.h)
-// when it is created and has it saved when it is closed; it sets the
-// logger's file when created, has the log window connected on its first show
-// and ends the logger when destroyed. The session does the file work.
+// settings record of the run, reads it through the window set
+// (app/ApplicationWindows.h) when it is created and has it saved when it is
+// closed; it sets the logger's file when created, has the log window
+// connected on its first show and ends the logger when destroyed. The window
+// set does the file work.
 
 #include "widgets/FormInstance.h"
 #include "settings/Settings.h"
@@ -28,8 +29,8 @@ class TfrmMain : public QMainWindow
     Q_OBJECT
 
 public:
-    // session: the window set, which keeps the program's files.
-    explicit TfrmMain(ApplicationWindows &session, QWidget *parent = nullptr);
+    // windows: the window set, which keeps the program's files.
+    explicit TfrmMain(ApplicationWindows &windows, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Zero until FormCreate reads it; lent to the settings dialog.
@@ -80,6 +81,6 @@ private:
     void SetStayOnTop(bool onTop);
 
     const FormInstance<TfrmMain> instance{frmMain, this};
-    ApplicationWindows &session;
+    ApplicationWindows &windows;
     bool placed = false; // the first show has brought the frame onto the screen
 };

@@ -4,11 +4,11 @@
 #include "widgets/HandlerGuard.h"
 #include "app/BuildInfo.h"
 #include "app/CommandLine.h"
-#include "app/DesktopSession.h"
+#include "app/SessionBus.h"
 #include "app/FormMain.h"
 #include "app/Identity.h"
-#include "app/SessionEnd.h"
-#include "app/Windows.h"
+#include "app/EndRequests.h"
+#include "app/ApplicationWindows.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -117,8 +117,8 @@ int main(int argc, char *argv[])
     // Whatever escapes start-up or the event loop is reported; the exit code stays 0.
     RunHandler([&windows] {
         windows.Create();
-        // The end of a session closes the main window as its user would.
-        const SessionEnd sessionEnd([] {
+        // A request to end (a session ending, Ctrl+C) closes the main window as its user would.
+        const EndRequests endRequests([] {
             if (frmMain)
                 frmMain->close();
         });

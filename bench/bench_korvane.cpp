@@ -7,7 +7,7 @@
 #include "settings/Settings.h"
 #include "app/FormMain.h"
 #include "app/Identity.h"
-#include "app/Windows.h"
+#include "app/ApplicationWindows.h"
 #include "bench/ReadWholeFile.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // Any bytes as an executable: a version or nothing, never a read outside them.
 
-#include "about/VersionNote.h"
+#include "about/ElfVersionNote.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "app/FormMain.h"
 #include "tests/ModalBoxes.h"
 #include "tests/QtPrinters.h"
-#include "tests/Session.h"
+#include "tests/TemporaryProgram.h"
 #include "tests/SystemLines.h"
 #include "tests/TempFiles.h"
 

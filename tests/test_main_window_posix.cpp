@@ -2,7 +2,7 @@
 // XDG places.
 
 #include "app/FormMain.h"
-#include "tests/Session.h"
+#include "tests/TemporaryProgram.h"
 #include "tests/TempFiles.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "app/FormMain.h"
 #include "tests/ModalBoxes.h"
 #include "tests/QtPrinters.h"
-#include "tests/Session.h"
+#include "tests/TemporaryProgram.h"
 #include "tests/TempFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 #pragma once
 
-// The end of a session (SIGTERM, SIGINT and SIGHUP on POSIX: a session
-// ending, Ctrl+C, a closed terminal) ends the program as closing its main
-// window does. The callback runs on the event loop, never inside a handler.
+// Requests from outside to end the program (on POSIX SIGTERM, SIGINT and
+// SIGHUP: the desktop session ending, Ctrl+C, a closed terminal) end it as
+// closing its main window does. The callback runs on the event loop, never
+// inside a handler.
 
 #include <QObject>
 
@@ -14,13 +15,13 @@
 // is not redirected; elsewhere the terminal is the process's already.
 void UseStartingConsole();
 
-class SessionEnd : public QObject
+class EndRequests : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit SessionEnd(std::function<void()> onEnd, QObject *parent = nullptr);
-    ~SessionEnd() override;
+    explicit EndRequests(std::function<void()> onEnd, QObject *parent = nullptr);
+    ~EndRequests() override;
 
 private:
     void Received();

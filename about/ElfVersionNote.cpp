@@ -1,4 +1,4 @@
-#include "about/VersionNote.h"
+#include "about/ElfVersionNote.h"
 
 #include <elf.h>
 

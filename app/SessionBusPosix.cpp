@@ -1,4 +1,4 @@
-#include "app/DesktopSession.h"
+#include "app/SessionBus.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "app/DesktopSession.h"
+#include "app/SessionBus.h"
 
 // Windows starts no bus for a program: nothing to stay off.
 void StayOffAbsentSessionBus()

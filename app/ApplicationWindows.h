@@ -1,6 +1,6 @@
 #pragma once
 
-// The session: the four windows of the application, created in a fixed order
+// The window set: the four windows of the application, created in a fixed order
 // and destroyed in the reverse one (the log window first, the main window
 // last), and the program's files. It decides once where the INI and log files
 // are, makes the per-user folders before they are written, reports what cannot
@@ -39,7 +39,7 @@ public:
     // Creates the four windows; all stay hidden.
     void Create();
 
-    // What the main window asks of the session.
+    // What the main window asks of the window set.
     void ReadSettings(Settings &settings) const;
     // Saves settings into the INI file; the program goes on whatever happens,
     // but a failure is told.

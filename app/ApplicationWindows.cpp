@@ -1,4 +1,4 @@
-#include "app/Windows.h"
+#include "app/ApplicationWindows.h"
 
 #include "base/AppTitle.h"
 #include "files/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "app/SessionEnd.h"
+#include "app/EndRequests.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -11,7 +11,7 @@
 namespace {
 
 // What the console handler, which runs on a thread of its own, hands the end
-// to: the session's own object, on the event loop's thread.
+// to: the EndRequests object's own, on the event loop's thread.
 QObject *relay = nullptr;
 std::function<void()> end;
 
@@ -27,7 +27,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 
 } // namespace
 
-SessionEnd::SessionEnd(std::function<void()> onEnd, QObject *parent) : QObject(parent), onEnd(std::move(onEnd))
+EndRequests::EndRequests(std::function<void()> onEnd, QObject *parent) : QObject(parent), onEnd(std::move(onEnd))
 {
     watcher = new QObject(this);
     relay = watcher;
@@ -39,14 +39,14 @@ SessionEnd::SessionEnd(std::function<void()> onEnd, QObject *parent) : QObject(p
         connect(application, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { Received(); });
 }
 
-SessionEnd::~SessionEnd()
+EndRequests::~EndRequests()
 {
     SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
     relay = nullptr;
     end = nullptr;
 }
 
-void SessionEnd::Received()
+void EndRequests::Received()
 {
     if (onEnd)
         onEnd();

@@ -4,7 +4,7 @@
 // test's own, as the widget tests open it.
 
 #include "app/Identity.h"
-#include "app/Windows.h"
+#include "app/ApplicationWindows.h"
 #include "files/NativePath.h"
 
 #include <QFile>

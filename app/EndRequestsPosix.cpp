@@ -1,5 +1,5 @@
 #include "files/Descriptor.h"
-#include "app/SessionEnd.h"
+#include "app/EndRequests.h"
 
 #include <QSocketNotifier>
 
@@ -26,7 +26,7 @@ void OnSignal(int)
 
 } // namespace
 
-SessionEnd::SessionEnd(std::function<void()> onEnd, QObject *parent) : QObject(parent), onEnd(std::move(onEnd))
+EndRequests::EndRequests(std::function<void()> onEnd, QObject *parent) : QObject(parent), onEnd(std::move(onEnd))
 {
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sockets) != 0)
@@ -34,7 +34,7 @@ SessionEnd::SessionEnd(std::function<void()> onEnd, QObject *parent) : QObject(p
     signalSockets[0].Reset(sockets[0]);
     signalSockets[1].Reset(sockets[1]);
     auto *notifier = new QSocketNotifier(sockets[1], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &SessionEnd::Received);
+    connect(notifier, &QSocketNotifier::activated, this, &EndRequests::Received);
     watcher = notifier;
     struct sigaction action = {};
     action.sa_handler = OnSignal;
@@ -44,7 +44,7 @@ SessionEnd::SessionEnd(std::function<void()> onEnd, QObject *parent) : QObject(p
         sigaction(number, &action, nullptr);
 }
 
-SessionEnd::~SessionEnd()
+EndRequests::~EndRequests()
 {
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
@@ -55,7 +55,7 @@ SessionEnd::~SessionEnd()
         socket.Reset();
 }
 
-void SessionEnd::Received()
+void EndRequests::Received()
 {
     char bytes[64];
     while (read(signalSockets[1].Get(), bytes, sizeof bytes) > 0) {
