@@ -1,11 +1,11 @@
 #include "settings/IniFile.h"
 
 #include "base/HexDigit.h"
+#include "settings/CaselessScan.h"
 #include "files/FileSystem.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 namespace {
 
@@ -160,68 +160,21 @@ std::vector<std::optional<IniFile::Line>> IniFile::FindKeys(std::size_t from, st
             firsts += lower;
     }
     // A candidate: the key's first character at, in either case.
-    const auto look = [&](std::size_t at) {
-        std::size_t begin = at;
+    ScanCaseless(std::string_view(content).substr(from, sectionEnd - from), firsts, [&](std::size_t offset) {
+        std::size_t begin = from + offset;
         while (begin > from && IsBlank(data[begin - 1]))
             --begin;
         if (begin != from && data[begin - 1] != '\n')
-            return;
+            return true;
         const Line line = LineAt(begin);
-        const auto name = KeyName(Text(line));
-        if (!name)
-            return;
-        for (std::size_t k = 0; k < keys.size(); ++k)
-            if (!found[k] && SameName(*name, keys[k])) {
-                found[k] = line;
-                --missing;
-            }
-    };
-    const bool letters =
-        firsts.size() <= 4 && std::all_of(firsts.begin(), firsts.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    if (letters) {
-        // One pass for every letter in both cases, sixteen bytes at a time:
-        // a letter in lower case is itself with bit 5 set.
-        using Block = unsigned char __attribute__((vector_size(16)));
-        Block want[4];
-        for (std::size_t i = 0; i < 4; ++i)
-            for (int b = 0; b < 16; ++b)
-                want[i][b] = static_cast<unsigned char>(firsts[std::min(i, firsts.size() - 1)]);
-        std::size_t at = from;
-        for (; missing > 0 && at + 16 <= sectionEnd; at += 16) {
-            Block block;
-            std::memcpy(&block, data + at, sizeof block);
-            block |= 0x20;
-            const Block hit = (block == want[0]) | (block == want[1]) | (block == want[2]) | (block == want[3]);
-            std::uint64_t halves[2];
-            std::memcpy(halves, &hit, sizeof halves);
-            if (!(halves[0] | halves[1]))
-                continue;
-            for (std::size_t i = 0; i < 16; ++i)
-                if (firsts.find(LowerCase(data[at + i])) != std::string::npos)
-                    look(at + i);
-        }
-        for (; missing > 0 && at < sectionEnd; ++at)
-            if (firsts.find(LowerCase(data[at])) != std::string::npos)
-                look(at);
-        return found;
-    }
-    // Other first characters: one jump through the section for each.
-    auto next = [&](std::size_t at, char c) {
-        const void *hit = at < sectionEnd ? std::memchr(data + at, c, sectionEnd - at) : nullptr;
-        return hit ? std::size_t(static_cast<const char *>(hit) - data) : sectionEnd;
-    };
-    for (const char lower : firsts) {
-        const char upper = char(lower >= 'a' && lower <= 'z' ? lower - 'a' + 'A' : lower);
-        for (std::size_t l = next(from, lower), u = upper == lower ? sectionEnd : next(from, upper);
-             missing > 0 && std::min(l, u) < sectionEnd;) {
-            const std::size_t at = std::min(l, u);
-            look(at);
-            if (l == at)
-                l = next(at + 1, lower);
-            if (u == at)
-                u = next(at + 1, upper);
-        }
-    }
+        if (const auto name = KeyName(Text(line)))
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                if (!found[k] && SameName(*name, keys[k])) {
+                    found[k] = line;
+                    --missing;
+                }
+        return missing > 0;
+    });
     return found;
 }
 
@@ -272,55 +225,38 @@ void IniFile::WriteStrings(const std::vector<Entry> &entries)
             WriteString(entry.section, entry.key, entry.value);
         return;
     }
-    // The sections, found once: each header and where its lines end.
-    struct Section
-    {
-        Line header;
-        std::size_t end;
-    };
-    std::vector<Section> sections;
+    ApplyChanges(PlanWrites(entries));
+}
+
+std::vector<IniFile::Span> IniFile::Sections() const
+{
+    std::vector<Span> sections;
     for (std::size_t at = NextHeader(bodyStart); at < content.size();) {
         const Line header = LineAt(at);
         at = NextHeader(header.end);
         sections.push_back({header, at});
     }
-    const auto first = [&](std::string_view name) -> const Section * {
-        for (const Section &section : sections)
-            if (SameName(*HeaderName(Text(section.header)), name))
-                return &section;
-        return nullptr;
-    };
+    return sections;
+}
 
-    // What the writes change, decided on the text as it is: a key's line
-    // replaced, or new lines put in at a place (several at one place in the
-    // order of the writes). A key written twice keeps its first place.
-    struct Change
-    {
-        std::size_t at;
-        std::size_t removed; // bytes of the old key line's text
-        std::string section; // for a line that goes in
-        std::string key;
-        std::string inserted; // its new text
+std::vector<IniFile::Change> IniFile::PlanWrites(const std::vector<Entry> &entries) const
+{
+    const std::vector<Span> sections = Sections();
+    // The first section of the name, as an index; sections.size() for none.
+    const auto sectionOf = [&](std::string_view name) {
+        return std::size_t(std::find_if(sections.begin(), sections.end(),
+                                        [&](const Span &s) { return SameName(*HeaderName(Text(s.header)), name); })
+                           - sections.begin());
     };
-    std::vector<Change> changes;
-    const std::string end(LineEnd());
-    // Sections that are not there go at the end, each with its keys in the
-    // order of their first writes.
-    struct NewSection
-    {
-        std::string name;
-        std::vector<std::pair<std::string, std::string>> keys;
-    };
-    std::vector<NewSection> added;
+    const auto sameKey = [](std::string_view key) { return [key](std::string_view k) { return SameName(k, key); }; };
+
     // Each section's keys are looked for together, in one jump through it
     // for each first character they share.
     std::vector<std::vector<std::string_view>> wanted(sections.size());
     for (const Entry &entry : entries)
-        if (const Section *section = first(entry.section)) {
-            auto &keys = wanted[std::size_t(section - sections.data())];
-            if (std::none_of(keys.begin(), keys.end(), [&](std::string_view k) { return SameName(k, entry.key); }))
-                keys.push_back(entry.key);
-        }
+        if (const std::size_t s = sectionOf(entry.section); s < sections.size())
+            if (std::none_of(wanted[s].begin(), wanted[s].end(), sameKey(entry.key)))
+                wanted[s].push_back(entry.key);
     std::vector<std::vector<std::optional<Line>>> matches(sections.size());
     std::vector<std::size_t> afterLastKey(sections.size());
     for (std::size_t s = 0; s < sections.size(); ++s)
@@ -328,18 +264,30 @@ void IniFile::WriteStrings(const std::vector<Entry> &entries)
             matches[s] = FindKeys(sections[s].header.end, sections[s].end, wanted[s]);
             afterLastKey[s] = AfterLastKey(sections[s].header.end, sections[s].end);
         }
+
+    // A key's line replaced, or a new line after the section's last key; a
+    // key written twice keeps its first place. Sections that are not there
+    // go at the end, each with its keys in the order of their first writes.
+    const std::string end(LineEnd());
+    std::vector<Change> changes;
+    struct NewSection
+    {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> keyLines; // key, its line
+    };
+    std::vector<NewSection> added;
     for (const Entry &entry : entries) {
         const std::string keyLine = std::string(entry.key) + '=' + entry.value;
-        const Section *section = first(entry.section);
-        if (!section) {
+        const std::size_t s = sectionOf(entry.section);
+        if (s == sections.size()) {
             auto it = std::find_if(added.begin(), added.end(),
-                                   [&](const NewSection &s) { return SameName(s.name, entry.section); });
+                                   [&](const NewSection &n) { return SameName(n.name, entry.section); });
             if (it == added.end())
                 it = added.insert(added.end(), {std::string(entry.section), {}});
-            const auto key = std::find_if(it->keys.begin(), it->keys.end(),
+            const auto key = std::find_if(it->keyLines.begin(), it->keyLines.end(),
                                           [&](const auto &k) { return SameName(k.first, entry.key); });
-            if (key == it->keys.end())
-                it->keys.emplace_back(entry.key, keyLine);
+            if (key == it->keyLines.end())
+                it->keyLines.emplace_back(entry.key, keyLine);
             else
                 key->second = keyLine;
             continue;
@@ -351,11 +299,8 @@ void IniFile::WriteStrings(const std::vector<Entry> &entries)
             before->inserted = before->removed ? keyLine : keyLine + end;
             continue;
         }
-        const std::size_t s = std::size_t(section - sections.data());
-        const auto &keys = wanted[s];
-        const std::size_t k = std::size_t(
-            std::find_if(keys.begin(), keys.end(), [&](std::string_view key) { return SameName(key, entry.key); })
-            - keys.begin());
+        const std::size_t k =
+            std::size_t(std::find_if(wanted[s].begin(), wanted[s].end(), sameKey(entry.key)) - wanted[s].begin());
         if (const std::optional<Line> &match = matches[s][k])
             changes.push_back({match->begin, match->textEnd - match->begin, std::string(entry.section),
                                std::string(entry.key), keyLine});
@@ -364,29 +309,34 @@ void IniFile::WriteStrings(const std::vector<Entry> &entries)
     }
     for (const NewSection &section : added) {
         std::string lines = '[' + section.name + ']' + end;
-        for (const auto &key : section.keys)
+        for (const auto &key : section.keyLines)
             lines += key.second + end;
         changes.push_back({content.size(), 0, section.name, std::string(), lines});
     }
+    return changes;
+}
 
+void IniFile::ApplyChanges(std::vector<Change> changes)
+{
     // Applied from the last place to the first, so that no place moves
     // before its turn; lines put in at one place keep the writes' order.
+    const std::string end(LineEnd());
     std::stable_sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) { return a.at < b.at; });
     std::string merged;
     for (std::size_t i = changes.size(); i-- > 0;) {
-        Change &change = changes[i];
-        // Lines put in at one place go in together, in order.
-        if (!change.removed) {
-            merged = change.inserted + merged;
-            if (i > 0 && changes[i - 1].at == change.at && !changes[i - 1].removed)
-                continue;
-            // New lines go in whole; a last line without a line end receives one first.
-            const bool unended = change.at > bodyStart && content[change.at - 1] != '\n';
-            content.insert(change.at, unended ? end + merged : merged);
-            merged.clear();
-        } else {
+        const Change &change = changes[i];
+        if (change.removed) {
             content.replace(change.at, change.removed, change.inserted);
+            continue;
         }
+        // Lines put in at one place go in together, in order.
+        merged = change.inserted + merged;
+        if (i > 0 && changes[i - 1].at == change.at && !changes[i - 1].removed)
+            continue;
+        // New lines go in whole; a last line without a line end receives one first.
+        const bool unended = change.at > bodyStart && content[change.at - 1] != '\n';
+        content.insert(change.at, unended ? end + merged : merged);
+        merged.clear();
     }
 }
 

@@ -74,6 +74,28 @@ private:
     // through it for each first character they share.
     std::vector<std::optional<Line>> FindKeys(std::size_t from, std::size_t sectionEnd,
                                               const std::vector<std::string_view> &keys) const;
+    // A section as the text holds it: its header line and where its lines end.
+    struct Span
+    {
+        Line header;
+        std::size_t end;
+    };
+    std::vector<Span> Sections() const;
+    // One change of the text that writes make: the text of a key's line
+    // replaced (removed bytes of it), or lines put in at a place.
+    struct Change
+    {
+        std::size_t at;
+        std::size_t removed;
+        std::string section; // the section and key written
+        std::string key;
+        std::string inserted;
+    };
+    // What writing entries changes, decided on the text as it is.
+    std::vector<Change> PlanWrites(const std::vector<Entry> &entries) const;
+    // Makes the changes; several lines put in at one place go in the order
+    // of the changes.
+    void ApplyChanges(std::vector<Change> changes);
     // Start of the first header line at or after from; the size when none.
     std::size_t NextHeader(std::size_t from) const;
     std::string_view LineEnd() const;

@@ -1,9 +1,11 @@
+#include "settings/CaselessScan.h"
 #include "settings/IniFile.h"
 #include "tests/SystemLines.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -37,6 +39,44 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{"$", std::nullopt}, IntegerCase{"%101", std::nullopt},
                     IntegerCase{"&H1F", std::nullopt}, IntegerCase{"", std::nullopt}, IntegerCase{"-", std::nullopt},
                     IntegerCase{"true", std::nullopt}, IntegerCase{"0x1G", std::nullopt}));
+
+namespace {
+
+std::vector<std::size_t> Scanned(std::string_view text, std::string_view lowers, std::size_t stopAfter = SIZE_MAX)
+{
+    std::vector<std::size_t> found;
+    ScanCaseless(text, lowers, [&](std::size_t at) {
+        found.push_back(at);
+        return found.size() < stopAfter;
+    });
+    return found;
+}
+
+} // namespace
+
+// Every place of a wanted character, in either case, at every offset of the
+// sixteen-byte blocks and of the bytes after the last one; nothing else,
+// though other bytes differ from a wanted letter in bit 5 alone.
+TEST(CaselessScan, FindsEachPlaceInEitherCaseAndNothingElse)
+{
+    const char *const letterSets[] = {"m", "am", "alm", "almx", "almxy", "_", "a_"};
+    for (const std::string_view lowers : letterSets)
+        for (std::size_t size = 0; size <= 40; ++size)
+            for (std::size_t at = 0; at < size; ++at) {
+                // '@' and '`' are 'A' and 'a' with bit 5 turned; '\x80' | 0x20 is no letter.
+                std::string text(size, '@');
+                for (std::size_t i = 0; i < size; i += 3)
+                    text[i] = i % 2 ? '`' : '\xC1';
+                text[at] = at % 2 ? char(lowers[0] - (lowers[0] >= 'a' ? 32 : 0)) : lowers[0];
+                EXPECT_EQ(Scanned(text, lowers), std::vector<std::size_t>{at})
+                    << "'" << lowers << "' at " << at << " of " << size;
+            }
+    const std::string text = "Max\nalways\nLOG\nxMl";
+    EXPECT_EQ(Scanned(text, "ml"), (std::vector<std::size_t>{0, 5, 11, 16, 17}));
+    EXPECT_EQ(Scanned(text, "ml", 2), (std::vector<std::size_t>{0, 5})) << "the scan went on after visit said stop";
+    EXPECT_EQ(Scanned(std::string(100, 'M'), "m", 1), std::vector<std::size_t>{0});
+    EXPECT_EQ(Scanned(text, ""), std::vector<std::size_t>{});
+}
 
 TEST(IniFileRead, BooleansAreIntegers)
 {
