@@ -104,7 +104,10 @@ public:
     };
 
 private:
+    // Finds the file's folder and keeps what the platform keeps of it.
     std::error_code Reach();
+    // Appends to the file at the path set, by way of what Reach kept.
+    std::error_code AppendReached(const char *line, std::size_t length);
 
     FilePath path;
     Descriptor folder;   // the folder that holds the file, once reached

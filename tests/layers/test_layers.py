@@ -156,7 +156,7 @@ class PlainLibraries(unittest.TestCase):
             self.assertIn(name, self.links)
         self.assertEqual(self.owner.get("log/Log.cpp"), "korvane_log")
         self.assertEqual(self.owner.get("log/LogUnit.h"), "korvane_log_ui")
-        self.assertEqual(self.owner.get("files/FileSystemPosix.cpp"), "korvane_files")
+        self.assertEqual(self.owner.get("files/FilePlacePosix.cpp"), "korvane_files")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,40 @@
+#pragma once
+
+// Where the POSIX file code finds a file, by the rules in FileSystem.h: the
+// walk to its folder, one name at a time by descriptor, and what may lie at
+// its place. What the reading, saving and logging files share.
+
+#include "files/Descriptor.h"
+
+#include <string>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// errno as an error code.
+std::error_code LastError();
+
+// Where a file is: the folder that holds it, open, and its name there. The
+// folder is reached by the walk's rules and is the user's own.
+struct Place
+{
+    Descriptor folder; // opened for reading: it may be synced and listed
+    struct stat folderStatus;
+    bool shared = false; // sticky, and others may write in it
+    std::string folderPath;
+    std::string name;
+};
+
+// Walks to the folder of path by the rules and opens it; place.name is the
+// file's name there, after the user's own links and root's.
+std::error_code FindPlace(const std::string &path, Place &place);
+
+// What lies at the place: nothing (no_such_file_or_directory), a regular file
+// of the user's own (status filled), or something to leave alone.
+std::error_code LookAt(const Place &place, struct stat &status);
+
+// Opens the regular file at the place, following no link and never blocking;
+// the descriptor is kept only for a regular file of the user's own that
+// stores its bytes.
+std::error_code OpenAt(const Place &place, int flags, Descriptor &file, mode_t mode = 0);

@@ -1,0 +1,48 @@
+#pragma once
+
+// Where the Windows file code finds a file, by the rules in FileSystem.h: the
+// user's own regular file on a disk, no reparse point. What the reading,
+// saving and logging files share, and how a Descriptor holds a handle.
+
+#include "files/Descriptor.h"
+#include "files/FilePath.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <system_error>
+
+// Windows keeps a kernel handle's significant bits in 32 bits, so that 32-
+// and 64-bit programs can share handles: a Descriptor's int holds one.
+inline HANDLE ToHandle(int fd)
+{
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd));
+}
+
+inline int FromHandle(HANDLE handle)
+{
+    return static_cast<int>(reinterpret_cast<intptr_t>(handle));
+}
+
+// GetLastError() as an error code, in the generic codes where one fits.
+std::error_code LastError();
+
+// Windows takes relative paths to ReplaceFileW, but Wine does not: paths go
+// to the system whole.
+FilePath Absolute(const FilePath &path);
+
+// Opens the program's own file at path, a regular file and no reparse point.
+std::error_code OpenOwn(const FilePath &path, DWORD access, DWORD disposition, Descriptor &file);
+
+// Where a read or write at an offset of its own starts.
+inline OVERLAPPED At(std::uint64_t offset)
+{
+    OVERLAPPED at = {};
+    at.Offset = DWORD(offset);
+    at.OffsetHigh = DWORD(offset >> 32);
+    return at;
+}
+
+// Writes all of data at offset; false on any error.
+bool WriteAllAt(HANDLE file, std::uint64_t offset, const char *data, std::size_t length);

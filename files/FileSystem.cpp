@@ -1,0 +1,66 @@
+// The rules of the file code that hold on every platform; each platform's
+// primitives (FileSystemPlatform.h) do the rest.
+
+#include "files/FileSystem.h"
+#include "files/FileSystemPlatform.h"
+
+#include <algorithm>
+
+std::error_code ReadRegularFile(const FilePath &path, std::size_t limit, std::string &content)
+{
+    content.clear();
+    Descriptor file;
+    if (const std::error_code error = OpenToRead(path, file))
+        return error;
+    // One byte more than the limit tells a file that is too large.
+    if (const std::error_code error = ReadUpTo(file, limit + 1, content)) {
+        content.clear();
+        return error;
+    }
+    if (content.size() > limit) {
+        content.clear();
+        return Error(std::errc::file_too_large);
+    }
+    return {};
+}
+
+std::error_code SaveFile(const FilePath &path, const std::string &content, std::size_t limit)
+{
+    if (content.size() > limit)
+        return Error(std::errc::file_too_large);
+    if (path.empty())
+        return Error(std::errc::no_such_file_or_directory);
+    return SaveOwnFile(path, content, limit);
+}
+
+std::error_code LogFile::SetPath(const FilePath &newPath)
+{
+    path = newPath;
+    folder.Reset();
+    // No file, as none can be opened under an empty name.
+    if (path.empty())
+        return Error(std::errc::no_such_file_or_directory);
+    if (const std::error_code error = OpenForAppending(path))
+        return error;
+    return Reach();
+}
+
+std::error_code LogFile::Append(const char *line, std::size_t length)
+{
+    if (path.empty())
+        return Error(std::errc::no_such_file_or_directory);
+    return AppendReached(line, length);
+}
+
+bool NamesParentFolder(const FilePath &path)
+{
+    // Each part between separators, the first and the last among them.
+    for (auto at = path.begin();;) {
+        const auto end = std::find_if(at, path.end(), IsSeparator);
+        if (end - at == 2 && at[0] == '.' && at[1] == '.')
+            return true;
+        if (end == path.end())
+            return false;
+        at = end + 1;
+    }
+}

@@ -1,0 +1,153 @@
+// The locked append: whole log lines at the end of the user's own file,
+// however many programs write to it at once.
+
+#include "files/FilePlacePosix.h"
+#include "files/FileSystem.h"
+#include "files/FileSystemPlatform.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace {
+
+// How long a line waits for another program's lock on the log: 200 ms.
+constexpr int LockTries = 40;
+constexpr useconds_t LockRetryMicroseconds = 5000;
+
+// Opens the log file at path for appending, creating it when missing.
+std::error_code OpenLogFile(const std::string &path, Descriptor &file)
+{
+    Place place;
+    if (const std::error_code error = FindPlace(path, place))
+        return error;
+    // Twice at most: a file created between the two tries is opened by the second.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat status;
+        std::error_code error = LookAt(place, status);
+        if (!error) {
+            // Read access lets a line look at the file's last byte; a file
+            // that may only be written is still written.
+            error = OpenAt(place, O_RDWR | O_APPEND, file);
+            if (error == std::errc::permission_denied)
+                error = OpenAt(place, O_WRONLY | O_APPEND, file);
+            return error;
+        }
+        if (error != std::errc::no_such_file_or_directory)
+            return error;
+        error = OpenAt(place, O_CREAT | O_EXCL | O_RDWR | O_APPEND, file, 0666);
+        if (error != std::errc::file_exists)
+            return error;
+    }
+    return Error(std::errc::file_exists);
+}
+
+// Appends one line to the log file open at fd, once it is known to be the
+// user's own regular file (with one name, in a shared folder).
+std::error_code AppendTo(int fd, const char *line, std::size_t length, bool shared, LogFile::End *end = nullptr)
+{
+    // One writer at a time from looking at the last byte to the write (and
+    // its taking back), however many programs share the file. The lock is
+    // never waited for long: anyone who may read the file may hold it. Past
+    // the bound (and where the file system has no locks) the line goes on
+    // without: the one write still lands whole at the end, and only the
+    // mending of a line cut short before could meet another's.
+    int tries = 0;
+    for (; flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR) && tries < LockTries; ++tries)
+        usleep(LockRetryMicroseconds);
+    const bool locked = tries < LockTries;
+    // Looked at once the lock is held, when its size can no longer change.
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+        return LastError();
+    if (!S_ISREG(status.st_mode))
+        return Error(std::errc::invalid_argument);
+    if (status.st_uid != geteuid() || (shared && status.st_nlink > 1))
+        return Error(std::errc::permission_denied);
+    // A line cut short before (by this run or an earlier one) is ended
+    // first, so that this one starts on a line of its own.
+    const bool endsWithOurLine = end && end->size == status.st_size && end->device == std::uint64_t(status.st_dev)
+                                 && end->inode == std::uint64_t(status.st_ino);
+    char last = '\n';
+    if (!endsWithOurLine && status.st_size > 0 && pread(fd, &last, 1, status.st_size - 1) != 1)
+        last = '\n';
+    char newline = '\n';
+    const iovec parts[] = {{&newline, last != '\n' ? 1u : 0u}, {const_cast<char *>(line), length}};
+    const std::size_t total = parts[0].iov_len + length;
+    // One write on an O_APPEND descriptor: the line lands whole at the end.
+    // A short or failed write is taken back.
+    const ssize_t written = writev(fd, parts, 2);
+    if (written < 0)
+        return LastError();
+    if (std::size_t(written) < total) {
+        // Should even that fail, the next line still starts on one of its own.
+        if (written > 0 && ftruncate(fd, status.st_size) != 0)
+            return LastError();
+        return Error(std::errc::no_space_on_device);
+    }
+    // Without the lock, another line may have come between.
+    if (end)
+        *end = {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
+                locked ? std::int64_t(status.st_size) + std::int64_t(total) : -1};
+    return {};
+}
+
+} // namespace
+
+std::error_code AppendLine(const FilePath &path, const char *line, std::size_t length)
+{
+    // Opened and closed for each line, so that every line is on disk at once.
+    Descriptor file;
+    if (const std::error_code error = OpenLogFile(path, file))
+        return error;
+    return AppendTo(file.Get(), line, length, false);
+}
+
+std::error_code LogFile::Reach()
+{
+    Place place;
+    if (const std::error_code error = FindPlace(path, place)) {
+        folder.Reset();
+        return error;
+    }
+    folder = std::move(place.folder);
+    folderPath = place.folderPath;
+    folderDevice = place.folderStatus.st_dev;
+    folderInode = place.folderStatus.st_ino;
+    shared = place.shared;
+    name = place.name;
+    return {};
+}
+
+std::error_code LogFile::AppendReached(const char *line, std::size_t length)
+{
+    // The folder kept is still the one under the path, or it is reached
+    // anew, by the whole walk.
+    struct stat status;
+    if (!folder || stat(folderPath.c_str(), &status) != 0 || status.st_dev != folderDevice
+        || status.st_ino != folderInode) {
+        if (const std::error_code error = Reach())
+            return error;
+    }
+    // Nothing but the user's own regular file is written: the descriptor is
+    // checked before anything goes to it. Opening a FIFO that someone put
+    // there does nothing, and never blocks.
+    constexpr int flags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    Descriptor file(openat(folder.Get(), name.c_str(), flags));
+    if (!file && errno == EACCES)
+        file.Reset(openat(folder.Get(), name.c_str(), (flags & ~O_RDWR) | O_WRONLY));
+    if (!file && errno == ENOENT)
+        file.Reset(openat(folder.Get(), name.c_str(), flags | O_CREAT | O_EXCL, 0666));
+    if (!file)
+        return LastError();
+    return AppendTo(file.Get(), line, length, shared, &end);
+}
+
+std::error_code OpenForAppending(const FilePath &path)
+{
+    Descriptor file;
+    return OpenLogFile(path, file);
+}

@@ -1,0 +1,86 @@
+// The durable save: a synced new file that takes the old one's place, its
+// ACL, attributes and streams, through ReplaceFileW.
+
+#include "files/FilePlaceWindows.h"
+#include "files/FileSystem.h"
+#include "files/FileSystemPlatform.h"
+#include "files/PathPartsWindows.h"
+
+#include <cwchar>
+#include <random>
+
+namespace {
+
+const FilePath SavingMark = L".saving-";
+
+// Temporary files left by saves of the file named name in folder that were
+// cut short.
+void RemoveLeftovers(const FilePath &folder, const FilePath &name)
+{
+    WIN32_FIND_DATAW found;
+    const FilePath pattern = folder + L"\\." + name + SavingMark + L"*";
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            DeleteFileW((folder + L'\\' + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+} // namespace
+
+std::error_code SaveOwnFile(const FilePath &path, const std::string &content, std::size_t)
+{
+    const FilePath target = Absolute(path);
+    const FilePath folder = FolderOf(target);
+    const FilePath name = NameOf(target);
+    bool old = false;
+    {
+        Descriptor existing;
+        const std::error_code error = OpenOwn(target, GENERIC_READ, OPEN_EXISTING, existing);
+        if (error && error != std::errc::no_such_file_or_directory)
+            return error;
+        old = !error;
+        if (old) {
+            BY_HANDLE_FILE_INFORMATION info;
+            // A read-only file is read-only by intent.
+            if (GetFileInformationByHandle(ToHandle(existing.Get()), &info)
+                && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+                return Error(std::errc::permission_denied);
+        }
+    }
+    RemoveLeftovers(folder, name);
+
+    std::random_device random;
+    FilePath temporary;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+        wchar_t suffix[16];
+        std::swprintf(suffix, 16, L"%06x", unsigned(random() & 0xFFFFFF));
+        temporary = folder + L"\\." + name + SavingMark + suffix;
+        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            return LastError();
+    }
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    Descriptor file(FromHandle(handle));
+    const auto fail = [&] {
+        const std::error_code error = LastError();
+        file.Reset();
+        DeleteFileW(temporary.c_str());
+        return error;
+    };
+    if (!WriteAllAt(handle, 0, content.data(), content.size()) || !FlushFileBuffers(handle))
+        return fail();
+    file.Reset();
+    // The old file's ACL, attributes and streams stay with the new content.
+    const bool replaced = old ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                              : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!replaced)
+        return fail();
+    return {};
+}
