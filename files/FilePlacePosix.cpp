@@ -403,9 +403,16 @@ std::error_code CheckPlace(const FilePath &path)
     // Folders that are missing are made before the first write, by the rules
     // of MakeParentFolders.
     if (error == std::errc::no_such_file_or_directory) {
-        FilePath existing;
         const auto slash = path.rfind('/');
-        return slash == std::string::npos ? error : CheckOwnFolder(path.substr(0, slash), existing);
+        if (slash == std::string::npos)
+            return error;
+        const FilePath folder = path.substr(0, slash);
+        FilePath existing;
+        if ((error = CheckOwnFolder(folder, existing)))
+            return error;
+        // With its folder all there, what is missing is a link's target: a
+        // link that the save would refuse to follow.
+        return existing == folder ? Error(std::errc::no_such_file_or_directory) : std::error_code();
     }
     struct stat status;
     if (!error && (error = LookAt(place, status)) == std::errc::no_such_file_or_directory)

@@ -1,16 +1,21 @@
 // The file code on every platform: reading what is there, replacing saves,
-// whole log lines, and names beside the executable. What lies at a file's
-// place, owners, full disks and where the files go are each platform's own
-// (test_files_posix.cpp, test_files_windows.cpp).
+// whole log lines among other writers and lock holders, odd things at a
+// file's place, full disks, and names beside the executable. The platform's
+// odd things and how another program or a full disk is made are each
+// platform's own (tests/FilesContract.h); owners, links and where the files
+// go are tested there too (test_files_posix.cpp, test_files_windows.cpp).
 
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"
+#include "tests/FilesContract.h"
 #include "tests/FilesTestFolder.h"
 #include "tests/SystemLines.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+
+#include <sstream>
 
 namespace {
 
@@ -98,6 +103,134 @@ TEST(AppendLine, LinesAreAddedWholeAfterACutLine)
     EXPECT_EQ(Slurp(path), SystemLines("one\ncut\ntwo\ncut again\n" + longest));
 
     EXPECT_EQ(AppendLine(folder / "missing/korvane.log", "x\n", 2), std::errc::no_such_file_or_directory);
+}
+
+TEST(SaveFile, AFileNobodyMayWriteIsLeftAlone)
+{
+    // Read-only by intent: left alone even by root, or an administrator.
+    TestFolder folder;
+    const FilePath path = folder / "korvane.ini";
+    Put(path, settingsText);
+    ASSERT_TRUE(SetReadOnly(path, true));
+    EXPECT_EQ(SaveFile(path, "new\n", Limit), std::errc::permission_denied);
+    EXPECT_EQ(Slurp(path), settingsText);
+    EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("korvane.ini")});
+    SetReadOnly(path, false);
+}
+
+class OddFileInThePlace : public testing::TestWithParam<OddFile>
+{
+protected:
+    TestFolder folder;
+};
+
+TEST_P(OddFileInThePlace, IsNeitherReadNorWrittenNorWaitedFor)
+{
+    if (!GetParam().make(folder))
+        GTEST_SKIP() << "cannot make " << GetParam().name << " here";
+    const FilePath path = folder / GetParam().place;
+    const std::string before = Describe(path);
+    const QStringList entries = folder.Entries();
+    const std::string linked = Slurp(folder / "elsewhere.ini");
+
+    // Within the time limit, each refuses the thing and leaves it as it is,
+    // and holds no file afterwards.
+    EXPECT_EQ(WithinSeconds(5,
+                            [&] {
+                                const std::size_t open = OpenFiles();
+                                std::string content;
+                                if (!ReadRegularFile(path, Limit, content) || !content.empty())
+                                    return 1;
+                                if (!SaveFile(path, settingsText, Limit))
+                                    return 2;
+                                if (!AppendLine(path, "line\n", 5) || !OpenForAppending(path))
+                                    return 3;
+                                if (!CheckPlace(path))
+                                    return 4;
+                                return OpenFiles() == open ? 0 : 5;
+                            }),
+              0);
+    EXPECT_EQ(Describe(path), before);
+    EXPECT_EQ(folder.Entries(), entries);
+    EXPECT_EQ(Slurp(folder / "elsewhere.ini"), linked) << "a link was followed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddFileInThePlace, testing::ValuesIn(OddFiles()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AppendLine, SeveralWritersAppendingNeverCutOrAddLines)
+{
+    TestFolder folder;
+    const FilePath path = folder / "korvane.log";
+    constexpr int Writers = 4;
+    constexpr int Lines = 300;
+    AtOnce(Writers, [&path](int writer) {
+        const std::string line = "writer " + std::to_string(writer) + " says hello\n";
+        for (int i = 0; i < Lines; ++i)
+            (void)AppendLine(path, line.data(), line.size());
+    });
+    std::istringstream content(Slurp(path));
+    const std::string lineEnd(SystemLineEnd());
+    int lines = 0;
+    for (std::string line; std::getline(content, line, '\n'); ++lines) {
+        ASSERT_EQ(line.rfind("writer ", 0), 0u) << "line " << lines << ": '" << line << "'";
+        ASSERT_EQ((line + '\n').substr(line.size() + 1 - lineEnd.size()), lineEnd) << "line " << lines;
+    }
+    EXPECT_EQ(lines, Writers * Lines);
+}
+
+TEST(AppendLine, ALockHeldByAnotherProgramIsNotWaitedForAndTheFileStaysWhole)
+{
+    TestFolder folder;
+    const FilePath path = folder / "korvane.log";
+    Put(path, SystemLines("first\n"));
+    {
+        // Anyone who may read the log may lock it, for as long as they like.
+        const std::shared_ptr<void> lock = HoldLock(path);
+        ASSERT_TRUE(lock);
+        const std::error_code appended = AppendLine(path, "second\n", 7);
+        if (LinesPassAHeldLock) {
+            EXPECT_EQ(Outcome(appended), "ok");
+            EXPECT_EQ(Slurp(path), SystemLines("first\nsecond\n"));
+        } else {
+            EXPECT_EQ(appended, std::errc::permission_denied);
+            EXPECT_EQ(Slurp(path), SystemLines("first\n"));
+        }
+    }
+    EXPECT_EQ(Outcome(AppendLine(path, "third\n", 6)), "ok");
+    EXPECT_EQ(Slurp(path), SystemLines(LinesPassAHeldLock ? "first\nsecond\nthird\n" : "first\nthird\n"));
+}
+
+TEST(FullDisk, ASaveThatDoesNotFitLeavesTheOldFileByteForByte)
+{
+    const std::size_t room = RoomForFiles();
+    ASSERT_GT(room, 0u);
+    TestFolder folder;
+    const FilePath path = folder / "korvane.ini";
+    Put(path, settingsText);
+    for (const std::size_t size : {room + 1, 2 * room, 50 * room}) {
+        EXPECT_TRUE(FailsOnAFullDisk([&] { return SaveFile(path, std::string(size, ';'), Limit << 6); }))
+            << size << " bytes: reported saved";
+        EXPECT_EQ(Slurp(path), settingsText);
+        EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("korvane.ini")}) << "a temporary file stays";
+    }
+    EXPECT_FALSE(FailsOnAFullDisk([&] { return SaveFile(path, std::string(room, ';'), Limit); }))
+        << "what fits is not saved";
+    EXPECT_EQ(Slurp(path), std::string(room, ';'));
+}
+
+TEST(FullDisk, ALineThatDoesNotFitIsTakenBack)
+{
+    const std::size_t room = RoomForFiles();
+    ASSERT_GT(room, 0u);
+    TestFolder folder;
+    const FilePath path = folder / "korvane.log";
+    const std::string before = SystemLines(std::string(room - 10, 'x') + "\n");
+    Put(path, before);
+    EXPECT_TRUE(FailsOnAFullDisk([&] { return AppendLine(path, "this line does not fit\n", 23); }));
+    EXPECT_EQ(Slurp(path), before);
+    EXPECT_FALSE(FailsOnAFullDisk([&] { return AppendLine(path, "fits\n", 5); }));
+    EXPECT_EQ(Slurp(path), before + SystemLines("fits\n"));
 }
 
 TEST(ChangeFileExt, ReplacesOrAppends)

@@ -1,10 +1,12 @@
 // The file code on POSIX: what lies at a file's place (FIFOs, sockets,
-// devices, folders, links), full disks, owners and links, where the files go,
-// and path names as bytes.
+// devices, folders, links), full disks at every point of a save, owners,
+// modes and links, where the files go, and path names as bytes; and what the
+// shared file tests need of POSIX (tests/FilesContract.h).
 
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"
 #include "files/NativePath.h"
+#include "tests/FilesContract.h"
 
 #include <gtest/gtest.h>
 
@@ -91,21 +93,6 @@ public:
     std::string path;
 };
 
-std::string Slurp(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return "<missing>";
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-void Put(const std::string &path, const std::string &content)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
 // Runs work in a child process that is killed after seconds; its exit code,
 // or -1 when it did not end by itself in time.
 template <class Work>
@@ -125,7 +112,7 @@ int RunWithin(int seconds, Work work)
 // Runs work, which returns what it met, in a child that runs out of room
 // after limit bytes of any file: true when work reported the failure.
 template <class Work>
-bool FailsOnAFullDisk(rlim_t limit, Work work)
+bool FailsWithRoomFor(rlim_t limit, Work work)
 {
     return RunWithin(10,
                      [&] {
@@ -155,88 +142,22 @@ int AsOrdinaryUser(const Folder &folder, Work work)
     });
 }
 
-std::size_t OpenDescriptors()
-{
-    std::size_t count = 0;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        ++count;
-    }
-    return count;
-}
-
-// "ok", or what went wrong: shown when a test fails.
-std::string Outcome(std::error_code error)
-{
-    return error ? error.message() : "ok";
-}
-
 const std::string settingsText = "[frmMain]\nAppWidth=350\nAppHeight=300\nAppPositionX=30\nAppPositionY=30\n"
                                  "Maximized=1\nAlwaysOnTop=0\n[Logging]\nLogToFile=0\nMaxUiLogLines=1000\n";
 
 } // namespace
 
-// What may lie at a file's place besides a regular file.
-struct OddFile
+// What the shared file tests need of POSIX.
+
+bool MakeFifo(const TestFolder &folder)
 {
-    const char *name;
-    // Puts the odd thing at path; false when this machine cannot make it.
-    bool (*make)(const std::string &path, const std::string &folder);
-};
-
-class OddFileInThePlace : public testing::TestWithParam<OddFile>
-{
-protected:
-    // What is at path: its kind and, for a link, where it points.
-    static std::string Describe(const std::string &path)
-    {
-        struct stat status;
-        if (lstat(path.c_str(), &status) != 0)
-            return "missing";
-        char target[PATH_MAX] = {};
-        if (S_ISLNK(status.st_mode) && readlink(path.c_str(), target, sizeof target - 1) < 0)
-            return "unreadable link";
-        return std::to_string(status.st_mode) + ' ' + std::to_string(status.st_rdev) + ' '
-               + std::to_string(status.st_size) + ' ' + target;
-    }
-
-    Folder folder;
-    std::string path = folder / "korvane.ini";
-};
-
-TEST_P(OddFileInThePlace, IsNeitherReadNorWrittenNorWaitedFor)
-{
-    if (!GetParam().make(path, folder.path))
-        GTEST_SKIP() << "cannot make a " << GetParam().name << " here";
-    const std::string before = Describe(path);
-    const auto entries = folder.Entries();
-
-    // Within the time limit, each refuses the thing and leaves it as it is,
-    // and holds no descriptor afterwards.
-    EXPECT_EQ(RunWithin(5,
-                        [this] {
-                            const std::size_t descriptors = OpenDescriptors();
-                            std::string content;
-                            if (!ReadRegularFile(path, Limit, content) || !content.empty())
-                                return 2;
-                            if (!SaveFile(path, settingsText, Limit))
-                                return 3;
-                            if (!AppendLine(path, "line\n", 5) || !OpenForAppending(path))
-                                return 4;
-                            return OpenDescriptors() == descriptors ? 0 : 5;
-                        }),
-              0);
-    EXPECT_EQ(Describe(path), before);
-    EXPECT_EQ(folder.Entries(), entries);
-}
-
-bool MakeFifo(const std::string &path, const std::string &)
-{
+    const std::string path = folder / "korvane.ini";
     return mkfifo(path.c_str(), 0644) == 0;
 }
 
-bool MakeSocket(const std::string &path, const std::string &)
+bool MakeSocket(const TestFolder &folder)
 {
+    const std::string path = folder / "korvane.ini";
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -249,40 +170,134 @@ bool MakeSocket(const std::string &path, const std::string &)
     return bound;
 }
 
-bool MakeLinkToDevice(const std::string &path, const std::string &folder)
+bool MakeLinkToDevice(const TestFolder &folder)
 {
     // A null device of the test's own, never the system's.
-    const std::string device = folder + "/null-device";
-    return mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 && symlink(device.c_str(), path.c_str()) == 0;
+    const std::string device = folder / "null-device";
+    return mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
+           && symlink(device.c_str(), (folder / "korvane.ini").c_str()) == 0;
 }
 
-bool MakeFolder(const std::string &path, const std::string &)
+bool MakeFolder(const TestFolder &folder)
 {
-    return mkdir(path.c_str(), 0755) == 0;
+    return mkdir((folder / "korvane.ini").c_str(), 0755) == 0;
 }
 
-bool MakeDanglingLink(const std::string &path, const std::string &folder)
+bool MakeDanglingLink(const TestFolder &folder)
 {
-    return symlink((folder + "/nowhere/korvane.ini").c_str(), path.c_str()) == 0;
+    return symlink((folder / "nowhere/korvane.ini").c_str(), (folder / "korvane.ini").c_str()) == 0;
 }
 
-bool MakeLinkLoop(const std::string &path, const std::string &folder)
+bool MakeLinkLoop(const TestFolder &folder)
 {
-    const std::string other = folder + "/other.ini";
+    const std::string path = folder / "korvane.ini";
+    const std::string other = folder / "other.ini";
     return symlink(other.c_str(), path.c_str()) == 0 && symlink(path.c_str(), other.c_str()) == 0;
 }
 
-const OddFile oddFiles[] = {
-    {"Fifo", MakeFifo},
-    {"Socket", MakeSocket},
-    {"LinkToDevice", MakeLinkToDevice},
-    {"Folder", MakeFolder},
-    {"DanglingLink", MakeDanglingLink},
-    {"LinkLoop", MakeLinkLoop},
-};
+const std::vector<OddFile> &OddFiles()
+{
+    static const std::vector<OddFile> files = {
+        {"Fifo", MakeFifo, "korvane.ini"},
+        {"Socket", MakeSocket, "korvane.ini"},
+        {"LinkToDevice", MakeLinkToDevice, "korvane.ini"},
+        {"Folder", MakeFolder, "korvane.ini"},
+        {"DanglingLink", MakeDanglingLink, "korvane.ini"},
+        {"LinkLoop", MakeLinkLoop, "korvane.ini"},
+    };
+    return files;
+}
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OddFileInThePlace, testing::ValuesIn(oddFiles),
-                         [](const auto &info) { return std::string(info.param.name); });
+std::string Describe(const FilePath &path)
+{
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0)
+        return "missing";
+    char target[PATH_MAX] = {};
+    if (S_ISLNK(status.st_mode) && readlink(path.c_str(), target, sizeof target - 1) < 0)
+        return "unreadable link";
+    return std::to_string(status.st_mode) + ' ' + std::to_string(status.st_rdev) + ' ' + std::to_string(status.st_size)
+           + ' ' + target;
+}
+
+std::size_t OpenFiles()
+{
+    std::size_t count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+int WithinSeconds(int seconds, const std::function<int()> &check)
+{
+    return RunWithin(seconds, check);
+}
+
+void AtOnce(int writers, const std::function<void(int)> &write)
+{
+    // Programs of their own, as copies of the program are.
+    std::vector<pid_t> children;
+    for (int w = 0; w < writers; ++w) {
+        const pid_t child = fork();
+        if (child == 0) {
+            write(w);
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children)
+        waitpid(child, nullptr, 0);
+}
+
+std::shared_ptr<void> HoldLock(const FilePath &path)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return nullptr;
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        (void)!write(ready[1], "x", 1);
+        for (;;)
+            pause();
+    }
+    char byte = 0;
+    const bool locked = holder > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    close(ready[1]);
+    const auto end = [holder](void *) {
+        if (holder > 0) {
+            kill(holder, SIGKILL);
+            waitpid(holder, nullptr, 0);
+        }
+    };
+    if (!locked) {
+        end(nullptr);
+        return nullptr;
+    }
+    return std::shared_ptr<void>(reinterpret_cast<void *>(1), end);
+}
+
+const bool LinesPassAHeldLock = true;
+
+std::size_t RoomForFiles()
+{
+    return 40 * 512;
+}
+
+bool FailsOnAFullDisk(const std::function<std::error_code()> &work)
+{
+    return FailsWithRoomFor(rlim_t(RoomForFiles()), work);
+}
+
+bool SetReadOnly(const FilePath &path, bool readOnly)
+{
+    return chmod(path.c_str(), readOnly ? 0444 : 0644) == 0;
+}
 
 // What fstat tells of a regular file's size while a test sets it: the truth,
 // nothing (a file that grows while it is read looks so), or far too much (one
@@ -344,7 +359,7 @@ TEST_P(FullDiskDuringASave, LeavesTheOldFileByteForByte)
     const auto entries = folder.Entries();
 
     const std::string after = before + "[More]\nm=" + std::string(1000, 'm') + "\n";
-    EXPECT_TRUE(FailsOnAFullDisk(c.room(before.size()), [&] { return SaveFile(path, after, Limit); }))
+    EXPECT_TRUE(FailsWithRoomFor(c.room(before.size()), [&] { return SaveFile(path, after, Limit); }))
         << "the save reported success";
     EXPECT_EQ(Slurp(path), before);
     EXPECT_EQ(folder.Entries(), entries);
@@ -484,24 +499,13 @@ TEST(SaveFile, ThroughALinkIntoAFolderThatCannotBeSearchedSaysWhy)
               0);
 }
 
-TEST(SaveFile, RefusesWhatItMustNotWrite)
+TEST(SaveFile, AWriteBitForAnyoneIsNoIntentToKeepTheFile)
 {
+    // Root saves a file of mode 0464 (its group may write it), which an
+    // ordinary owner may not.
     Folder folder;
     const std::string path = folder / "korvane.ini";
-    EXPECT_EQ(SaveFile(folder / "missing/korvane.ini", settingsText, Limit), std::errc::no_such_file_or_directory);
-    EXPECT_EQ(SaveFile("", settingsText, Limit), std::errc::no_such_file_or_directory);
-    EXPECT_EQ(SaveFile(path, settingsText, settingsText.size() - 1), std::errc::file_too_large);
-    EXPECT_EQ(folder.Entries(), std::set<std::string>{});
-
-    // Read-only by intent: left alone even by root.
     Put(path, settingsText);
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    EXPECT_EQ(SaveFile(path, "new\n", Limit), std::errc::permission_denied);
-    EXPECT_EQ(Slurp(path), settingsText);
-    EXPECT_EQ(folder.Entries(), std::set<std::string>{"korvane.ini"});
-
-    // A write bit for anyone is no such intent: root saves a file of mode
-    // 0464 (its group may write it), which an ordinary owner may not.
     ASSERT_EQ(chmod(path.c_str(), 0464), 0);
     if (geteuid() == 0) {
         EXPECT_EQ(Outcome(SaveFile(path, "new\n", Limit)), "ok");
@@ -535,15 +539,6 @@ TEST(ReadOnlyFolder, NothingIsSavedOrCreatedThereAndTheSaveSaysSo)
               0);
     EXPECT_EQ(Slurp(path), settingsText);
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"korvane.ini"});
-}
-
-TEST(AppendLine, ALineThatDoesNotFitIsTakenBack)
-{
-    Folder folder;
-    const std::string path = folder / "korvane.log";
-    Put(path, "first\n");
-    EXPECT_TRUE(FailsOnAFullDisk(10, [&] { return AppendLine(path, "this line does not fit\n", 23); }));
-    EXPECT_EQ(Slurp(path), "first\n");
 }
 
 TEST(MakeParentFolders, MakesEachMissingFolderBelowTheRootForTheUserAlone)
@@ -763,61 +758,6 @@ TEST(SaveFile, ExtendedAttributesStay)
         after.resize(std::size_t(length));
         EXPECT_EQ(after, acl);
     }
-}
-
-TEST(AppendLine, SeveralProgramsAppendingNeverCutOrAddLines)
-{
-    Folder folder;
-    const std::string path = folder / "korvane.log";
-    constexpr int Writers = 4;
-    constexpr int Lines = 300;
-    std::vector<pid_t> children;
-    for (int w = 0; w < Writers; ++w) {
-        const pid_t child = fork();
-        if (child == 0) {
-            const std::string line = "writer " + std::to_string(w) + " says hello\n";
-            for (int i = 0; i < Lines; ++i)
-                (void)AppendLine(path, line.data(), line.size());
-            _exit(0);
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children)
-        waitpid(child, nullptr, 0);
-    std::istringstream content(Slurp(path));
-    int lines = 0;
-    for (std::string line; std::getline(content, line); ++lines)
-        ASSERT_EQ(line.rfind("writer ", 0), 0u) << "line " << lines << ": '" << line << "'";
-    EXPECT_EQ(lines, Writers * Lines);
-}
-
-TEST(AppendLine, ALockHeldByAnotherProgramIsNotWaitedFor)
-{
-    Folder folder;
-    const std::string path = folder / "korvane.log";
-    Put(path, "first\n");
-    // Anyone who may read the log may lock it, for as long as they like.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        const int fd = open(path.c_str(), O_RDONLY);
-        if (fd < 0 || flock(fd, LOCK_EX) != 0)
-            _exit(1);
-        (void)!write(ready[1], "x", 1);
-        sleep(30);
-        _exit(0);
-    }
-    char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(Outcome(AppendLine(path, "second\n", 7)), "ok");
-    // Written while the other program still holds its lock.
-    EXPECT_EQ(waitpid(holder, nullptr, WNOHANG), 0);
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
-    EXPECT_EQ(Slurp(path), "first\nsecond\n");
 }
 
 TEST(LogFile, WhatIsSwappedInBetweenTwoLinesIsRefusedAsEver)

@@ -1,10 +1,12 @@
-// The file code on Windows: what lies at a file's place (reparse points,
-// devices, folders), read-only files, whole lines among several writers and
-// lock holders, where the files go, and UTF-16 names.
+// The file code on Windows: owners, attributes, where the files go and
+// UTF-16 names; and what the shared file tests need of Windows
+// (tests/FilesContract.h): reparse points, devices and folders at a file's
+// place, other writers and lock holders, a full disk.
 
 #include "base/ProgramIdentity.h"
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"
+#include "tests/FilesContract.h"
 #include "tests/FilesTestFolder.h"
 #include "tests/KnownFolderWindows.h"
 
@@ -26,15 +28,6 @@ const ProgramIdentity TestProgram{"Korvane", "korvane", "org.example.korvane", "
 constexpr std::size_t Limit = 1 << 20;
 
 const std::string settingsText = "[frmMain]\r\nAppWidth=350\r\n";
-
-// What lies at a file's place besides a regular file.
-struct OddFile
-{
-    const char *name;
-    // Puts the odd thing at the place; false when this system cannot.
-    bool (*make)(const TestFolder &folder);
-    const char *place; // the name the program's file has there
-};
 
 bool MakeNothing(const TestFolder &)
 {
@@ -75,43 +68,93 @@ bool UnderWine()
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-class OddFileInThePlace : public testing::TestWithParam<OddFile>
-{
-protected:
-    TestFolder folder;
-};
+} // namespace
 
-TEST_P(OddFileInThePlace, IsNeitherReadNorWritten)
+const std::vector<OddFile> &OddFiles()
 {
-    if (!GetParam().make(folder))
-        GTEST_SKIP() << "cannot make " << GetParam().name << " here: error " << GetLastError();
-    const FilePath path = folder / GetParam().place;
-    const QStringList entries = folder.Entries();
-    const std::string linked = Slurp(folder / "elsewhere.ini");
-
-    std::string content;
-    EXPECT_TRUE(ReadRegularFile(path, Limit, content));
-    EXPECT_EQ(content, "");
-    EXPECT_TRUE(SaveFile(path, settingsText, Limit));
-    EXPECT_TRUE(AppendLine(path, "line\n", 5));
-    EXPECT_TRUE(OpenForAppending(path));
-    EXPECT_TRUE(CheckPlace(path));
-    EXPECT_EQ(folder.Entries(), entries);
-    EXPECT_EQ(Slurp(folder / "elsewhere.ini"), linked) << "the link was followed";
+    static const std::vector<OddFile> files = {
+        {"Folder", MakeFolder, "korvane.ini"},
+        {"SymbolicLink", MakeFileLink, "korvane.ini"},
+        {"DanglingLink", MakeDanglingLink, "korvane.ini"},
+        // An executable renamed con.exe makes con.ini: the console, not a file.
+        {"ConsoleDevice", MakeNothing, "con.ini"},
+        {"NullDevice", MakeNothing, "NUL"},
+        {"SerialPort", MakeNothing, "COM1.ini"},
+    };
+    return files;
 }
 
-const OddFile oddFiles[] = {
-    {"Folder", MakeFolder, "korvane.ini"},
-    {"SymbolicLink", MakeFileLink, "korvane.ini"},
-    {"DanglingLink", MakeDanglingLink, "korvane.ini"},
-    // An executable renamed con.exe makes con.ini: the console, not a file.
-    {"ConsoleDevice", MakeNothing, "con.ini"},
-    {"NullDevice", MakeNothing, "NUL"},
-    {"SerialPort", MakeNothing, "COM1.ini"},
-};
+std::string Describe(const FilePath &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return "missing: error " + std::to_string(GetLastError());
+    return std::to_string(data.dwFileAttributes) + ' ' + std::to_string(data.nFileSizeLow);
+}
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OddFileInThePlace, testing::ValuesIn(oddFiles),
-                         [](const auto &info) { return std::string(info.param.name); });
+std::size_t OpenFiles()
+{
+    DWORD handles = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    return handles;
+}
+
+int WithinSeconds(int, const std::function<int()> &check)
+{
+    // Nothing at a file's place can make an open wait here.
+    return check();
+}
+
+void AtOnce(int writers, const std::function<void(int)> &write)
+{
+    // Each with handles of its own, as separate programs have.
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back(write, w);
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+std::shared_ptr<void> HoldLock(const FilePath &path)
+{
+    const HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (holder == INVALID_HANDLE_VALUE)
+        return nullptr;
+    OVERLAPPED whole = {};
+    if (!LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+        CloseHandle(holder);
+        return nullptr;
+    }
+    return std::shared_ptr<void>(holder, [](void *handle) {
+        OVERLAPPED all = {};
+        UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &all);
+        CloseHandle(handle);
+    });
+}
+
+const bool LinesPassAHeldLock = false;
+
+// Room for files of this many bytes at most, as tests/wine/full-disk.sh
+// leaves the suite's full-disk rows: the rest of the suite has all it needs.
+std::size_t RoomForFiles()
+{
+    const char *room = std::getenv("KORVANE_ROOM_FOR_FILES");
+    return room ? std::size_t(std::strtoull(room, nullptr, 10)) : 0;
+}
+
+bool FailsOnAFullDisk(const std::function<std::error_code()> &work)
+{
+    // The whole of the full-disk run is short of room already.
+    return bool(work());
+}
+
+bool SetReadOnly(const FilePath &path, bool readOnly)
+{
+    return SetFileAttributesW(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
+}
+
+namespace {
 
 // Gives the file at path to the system (LocalSystem); false where the
 // owner does not stay, as under Wine, which keeps no owners of files.
@@ -158,55 +201,6 @@ TEST(SaveFile, AnotherOwnersFileIsNeitherReadNorWritten)
     EXPECT_EQ(Slurp(log), "first\r\n");
 }
 
-// Room for files of this many bytes at most, as tests/wine/full-disk.sh
-// leaves the suite's full-disk rows: the rest of the suite has all it needs.
-std::size_t RoomForFiles()
-{
-    const char *room = std::getenv("KORVANE_ROOM_FOR_FILES");
-    return room ? std::size_t(std::strtoull(room, nullptr, 10)) : 0;
-}
-
-TEST(FullDisk, ASaveThatDoesNotFitLeavesTheOldFileByteForByte)
-{
-    const std::size_t room = RoomForFiles();
-    ASSERT_GT(room, 0u) << "run through tests/wine/full-disk.sh";
-    TestFolder folder;
-    const FilePath path = folder / "korvane.ini";
-    Put(path, settingsText);
-    for (const std::size_t size : {room + 1, 2 * room, 50 * room}) {
-        EXPECT_TRUE(SaveFile(path, std::string(size, ';'), Limit << 6)) << size << " bytes: reported saved";
-        EXPECT_EQ(Slurp(path), settingsText);
-        EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("korvane.ini")}) << "a temporary file stays";
-    }
-    EXPECT_EQ(Outcome(SaveFile(path, std::string(room, ';'), Limit)), "ok") << "what fits is saved";
-}
-
-TEST(FullDisk, ALineThatDoesNotFitIsTakenBack)
-{
-    const std::size_t room = RoomForFiles();
-    ASSERT_GT(room, 0u) << "run through tests/wine/full-disk.sh";
-    TestFolder folder;
-    const FilePath path = folder / "korvane.log";
-    const std::string before = std::string(room - 10, 'x') + "\r\n";
-    Put(path, before);
-    EXPECT_TRUE(AppendLine(path, "this line does not fit\n", 23));
-    EXPECT_EQ(Slurp(path), before);
-    EXPECT_EQ(Outcome(AppendLine(path, "fits\n", 5)), "ok");
-    EXPECT_EQ(Slurp(path), before + "fits\r\n");
-}
-
-TEST(SaveFile, AReadOnlyFileIsLeftAlone)
-{
-    TestFolder folder;
-    const FilePath path = folder / "korvane.ini";
-    Put(path, settingsText);
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(SaveFile(path, "new\r\n", Limit), std::errc::permission_denied);
-    EXPECT_EQ(Slurp(path), settingsText);
-    EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("korvane.ini")});
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-}
-
 TEST(SaveFile, TheOldFilesAttributesStay)
 {
     if (UnderWine())
@@ -229,50 +223,6 @@ TEST(SaveFile, NamesInAnyScriptAreSaved)
     EXPECT_EQ(Outcome(ReadRegularFile(path, Limit, content)), "ok");
     EXPECT_EQ(content, settingsText);
     EXPECT_EQ(folder.Entries().size(), 1);
-}
-
-TEST(AppendLine, SeveralWritersAppendingNeverCutOrAddLines)
-{
-    TestFolder folder;
-    const FilePath path = folder / "korvane.log";
-    constexpr int Writers = 4;
-    constexpr int Lines = 300;
-    std::vector<std::thread> writers;
-    for (int w = 0; w < Writers; ++w)
-        writers.emplace_back([&path, w] {
-            // Each with a handle of its own, as separate programs have.
-            const std::string line = "writer " + std::to_string(w) + " says hello\n";
-            for (int i = 0; i < Lines; ++i)
-                (void)AppendLine(path, line.data(), line.size());
-        });
-    for (std::thread &writer : writers)
-        writer.join();
-    std::istringstream content(Slurp(path));
-    int lines = 0;
-    for (std::string line; std::getline(content, line); ++lines) {
-        ASSERT_EQ(line.rfind("writer ", 0), 0u) << "line " << lines << ": '" << line << "'";
-        ASSERT_EQ(line.back(), '\r') << "line " << lines;
-    }
-    EXPECT_EQ(lines, Writers * Lines);
-}
-
-TEST(AppendLine, ALockHeldByAnotherProgramIsNotWaitedForAndTheFileStaysWhole)
-{
-    TestFolder folder;
-    const FilePath path = folder / "korvane.log";
-    Put(path, "first\r\n");
-    // Anyone who may read the log may lock it, for as long as they like.
-    const HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    OVERLAPPED whole = {};
-    ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
-    EXPECT_EQ(AppendLine(path, "second\n", 7), std::errc::permission_denied);
-    UnlockFileEx(holder, 0, MAXDWORD, MAXDWORD, &whole);
-    CloseHandle(holder);
-    EXPECT_EQ(Slurp(path), "first\r\n");
-    EXPECT_EQ(Outcome(AppendLine(path, "second\n", 7)), "ok");
-    EXPECT_EQ(Slurp(path), "first\r\nsecond\r\n");
 }
 
 TEST(FileLocations, PortableBesideTheExecutableInstalledInTheUsersPlaces)
