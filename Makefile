@@ -131,16 +131,23 @@ bench:
 		--wine $(WINDOWS_DIR)/run-in-wine.sh
 	$(PYTHON) bench/download_sizes.py $(WINDOWS_DIR)
 
+# Released builds take the build time, wherever it is embedded, from
+# SOURCE_DATE_EPOCH: yours when it is set, else the last commit's time. Two
+# builds of one commit then give the same package and zip, byte for byte.
+# $(call released,COMMAND) runs COMMAND so.
+released = epoch=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)}; \
+	if [ -n "$$epoch" ]; then export SOURCE_DATE_EPOCH=$$epoch; fi; $(1)
+
 # A Debian package of the installed files, in $(BUILD_DIR)/.
 package: build
 	@sh scripts/install-deps.sh build dpkg-dev file
-	cmake --build $(BUILD_DIR) --target package
+	$(call released,cmake --build $(BUILD_DIR) --target package)
 
 # The Windows program as a portable zip and an installer, in $(WINDOWS_DIR)/.
 windows:
 	@sh scripts/install-deps.sh windows
 	@[ -f $(WINDOWS_DIR)/build.ninja ] || sh scripts/configure-windows.sh $(WINDOWS_DIR)
-	cmake --build $(WINDOWS_DIR) --target windows_packages
+	$(call released,cmake --build $(WINDOWS_DIR) --target windows_packages)
 
 screenshots: build
 	@sh scripts/install-deps.sh test imagemagick

@@ -12,11 +12,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/ProgramDlls.cmake)
 set(styles ${korvane_qt_root}/plugins/styles)
 file(GLOB style_plugin ${styles}/qwindowsvistastyle.dll ${styles}/qmodernwindowsstyle.dll)
 set(stage_dlls "")
-set(zipped_dlls "")
 foreach(dll ${korvane_windows_dlls})
     get_filename_component(name ${dll} NAME)
     list(APPEND stage_dlls ${stage}/${name})
-    list(APPEND zipped_dlls ${package_name}/${name})
 endforeach()
 get_filename_component(style_name "${style_plugin}" NAME)
 
@@ -57,18 +55,16 @@ add_custom_command(OUTPUT ${stage}/.staged
     COMMENT "Gathering ${package_name}")
 
 add_custom_command(OUTPUT ${zip}
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip -- ${package_name}/${KORVANE_COMMAND}.exe
-            ${package_name}/README.txt ${package_name}/platforms ${package_name}/styles ${package_name}/licences
-            ${zipped_dlls}
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    DEPENDS ${stage}/.staged
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DNAME=${package_name} -DZIP=${zip}
+            -P ${CMAKE_CURRENT_LIST_DIR}/Archive.cmake
+    DEPENDS ${stage}/.staged ${CMAKE_CURRENT_LIST_DIR}/Archive.cmake
     COMMENT "Zipping ${package_name}.zip")
 
 find_program(MAKENSIS makensis REQUIRED)
 add_custom_command(OUTPUT ${setup}
     COMMAND ${MAKENSIS} -V2 -DSTAGE=${stage} -DOUTFILE=${setup} ${PROJECT_BINARY_DIR}/korvane.nsi
-    DEPENDS ${stage}/.staged ${PROJECT_BINARY_DIR}/korvane.nsi ${PROJECT_SOURCE_DIR}/packaging/icons/korvane.ico
+    # After the zip, which gives the staged files their time.
+    DEPENDS ${zip} ${PROJECT_BINARY_DIR}/korvane.nsi ${PROJECT_SOURCE_DIR}/packaging/icons/korvane.ico
     COMMENT "Making the installer")
 
 # Nothing is signed: the SHA-256 of each file lets a user check a download.
