@@ -27,7 +27,7 @@ ApplicationWindows::ApplicationWindows(ProgramIdentity program, FilePath exePath
       files(ChooseFileLocations(this->exePath, this->program))
 {
     // The rule works on the name's bytes; what is not UTF-8 shows as U+FFFD.
-    SetAppTitle(QString::fromStdString(ApplicationTitle(PathBytes(this->exePath))));
+    SetAppTitle(QString::fromStdString(ApplicationTitle(PathBytes(FileNameOf(this->exePath)))));
     CLog::Instance()->OnLog = [this](const char *line) {
         const std::lock_guard<std::mutex> lock(earlyMutex);
         if (earlyTarget) {

@@ -23,6 +23,10 @@ FilePath EncodePath(const QString &path);
 // rule): itself on POSIX, its UTF-8 where the system's paths are UTF-16.
 std::string PathBytes(const FilePath &path);
 
+// The last name of path, without the folders before it: after the last '/'
+// on POSIX; on Windows after the last '\\' or '/', or after a drive ("C:").
+FilePath FileNameOf(const FilePath &path);
+
 // The program's command line as the system gave it, decoded as paths are.
 QStringList ProgramArguments(int argc, char *argv[]);
 

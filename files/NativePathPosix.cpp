@@ -92,6 +92,13 @@ std::string PathBytes(const FilePath &path)
     return path;
 }
 
+FilePath FileNameOf(const FilePath &path)
+{
+    // A backslash is a character of a POSIX name like any other.
+    const auto slash = path.rfind('/');
+    return slash == FilePath::npos ? path : path.substr(slash + 1);
+}
+
 QStringList ProgramArguments(int argc, char *argv[])
 {
     QStringList arguments;

@@ -23,6 +23,16 @@ std::string PathBytes(const FilePath &path)
     return DecodePath(path).toStdString();
 }
 
+FilePath FileNameOf(const FilePath &path)
+{
+    // Both slashes separate folders; "C:name" names a file in drive C's
+    // current folder. \\server\share\ and \\?\ prefixes end in a separator.
+    const std::size_t separator = path.find_last_of(L"\\/");
+    if (separator != FilePath::npos)
+        return path.substr(separator + 1);
+    return path.size() >= 2 && path[1] == L':' ? path.substr(2) : path;
+}
+
 QStringList ProgramArguments(int, char *[])
 {
     // The wide command line: argv holds the ANSI code page's rendering.

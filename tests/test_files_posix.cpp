@@ -3,6 +3,7 @@
 // modes and links, where the files go, and path names as bytes; and what the
 // shared file tests need of POSIX (tests/FilesContract.h).
 
+#include "base/AppTitle.h"
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"
 #include "files/NativePath.h"
@@ -1166,6 +1167,20 @@ TEST(ExecutablePath, IsTheRunningExecutable)
     ASSERT_TRUE(realpath("/proc/self/exe", resolved));
     EXPECT_EQ(ExecutablePath(), resolved);
     EXPECT_EQ(ExecutablePath().substr(ExecutablePath().rfind('/') + 1), "test_files");
+}
+
+// The title is the executable's own name: a backslash or a colon is a
+// character of a POSIX name, not a separator.
+TEST(NativePath, TheTitleIsTheExecutablesName)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/opt/v1.2/DemoTool.bin", "Demotool"},
+        {"/opt/back\\slash.d/Demo\\Tool", "Demo\\tool"},
+        {"C:korvane", "C:korvane"},
+        {"korvane", "korvane"},
+    };
+    for (const auto &[path, title] : cases)
+        EXPECT_EQ(ApplicationTitle(PathBytes(FileNameOf(path))), title) << path;
 }
 
 TEST(NativePath, EveryByteSurvivesTheRoundTrip)

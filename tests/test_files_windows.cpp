@@ -3,6 +3,7 @@
 // (tests/FilesContract.h): reparse points, devices and folders at a file's
 // place, other writers and lock holders, a full disk.
 
+#include "base/AppTitle.h"
 #include "base/ProgramIdentity.h"
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"
@@ -265,6 +266,25 @@ TEST(FileLocations, PortableBesideTheExecutableInstalledInTheUsersPlaces)
     EXPECT_TRUE(ChooseFileLocations(FilePath(), TestProgram).ini.empty());
     EXPECT_EQ(folder.Entries(),
               (QStringList{QStringLiteral("bin"), QStringLiteral("installed"), QStringLiteral("portable")}));
+}
+
+// The title is the executable's own name, wherever it lies: both slashes
+// separate folders, and a path may start with a drive, a share or \\?\.
+TEST(NativePath, TheTitleIsTheExecutablesNameWhateverThePath)
+{
+    const std::pair<const wchar_t *, const char *> cases[] = {
+        {L"C:\\users\\me\\downloads\\korvane-0.0.1.0-win64\\korvane.exe", "korvane"},
+        {L"C:\\Program Files\\Korvane\\KORVANE.EXE", "Korvane"},
+        {L"C:/tools/v1.2/DemoTool.exe", "Demotool"},
+        {L"C:\\tools.d/mixed.d\\DemoTool.exe", "Demotool"},
+        {L"C:DemoTool.exe", "Demotool"},
+        {L"\\\\server\\share.1\\korvane.exe", "korvane"},
+        {L"\\\\?\\C:\\a.b\\korvane.exe", "korvane"},
+        {L"\\\\?\\UNC\\server\\share\\korvane.exe", "korvane"},
+        {L"korvane.exe", "korvane"},
+    };
+    for (const auto &[path, title] : cases)
+        EXPECT_EQ(ApplicationTitle(PathBytes(FileNameOf(path))), title) << DecodePath(path).toStdString();
 }
 
 TEST(NativePath, UnicodeNamesAreTheSystemsOwn)
