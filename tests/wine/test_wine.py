@@ -4,7 +4,8 @@ copy from the zip on a real X server with a window manager, driven with real
 input, and the installer run silently, its copy run once and uninstalled.
 Wine stands in for Windows here; where it does less, the test asks for what
 Windows guarantees. Each test uses a Wine prefix of its own, removed at its
-end. Arguments: run-in-wine.sh, the portable folder, the installer."""
+end. Arguments: run-in-wine.sh, the portable folder, the installer, the
+project's version."""
 
 import glob
 import os
@@ -20,8 +21,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from desktop import Desktop  # noqa: E402
 from support import BTN_COMPRESS, DIALOGS, ED_COMPRESSED, ED_TEXT, end_wine, main, wait_for  # noqa: E402
 
-RUN_IN_WINE, PORTABLE, INSTALLER = sys.argv[1:4]
-del sys.argv[1:4]
+RUN_IN_WINE, PORTABLE, INSTALLER, VERSION = sys.argv[1:5]
+del sys.argv[1:5]
 
 
 class WineTest(unittest.TestCase):
@@ -78,7 +79,7 @@ class Portable(WineTest):
             file.write("[Logging]\r\nLogToFile=1\r\n")
 
         version = self.wine(exe, "--version")
-        self.assertEqual(version.stdout.strip(), "korvane 0.0.1.0", "read from the version resource")
+        self.assertEqual(version.stdout.strip(), "korvane " + VERSION, "read from the version resource")
 
         process, window = self.start(exe)
         self.settled(window)
@@ -145,7 +146,7 @@ class Installer(WineTest):
         self.assertTrue(os.path.isfile(shortcut))
         key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane"
         entry = self.wine("reg", "query", key).stdout
-        for value in ("DisplayVersion    REG_SZ    0.0.1.0", "Publisher    REG_SZ    The Korvane developers",
+        for value in ("DisplayVersion    REG_SZ    " + VERSION, "Publisher    REG_SZ    The Korvane developers",
                       "DisplayIcon", "EstimatedSize"):
             self.assertIn(value, entry)
 
