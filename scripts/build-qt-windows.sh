@@ -15,13 +15,13 @@ toolchain="$here/../packaging/windows/mingw-w64.cmake"
 fail() { echo "build-qt-windows: $*" >&2; exit 1; }
 . "$here/cache-lock.sh"
 
-for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres cmake ninja dpkg-source apt-get; do
+for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres cmake ninja dpkg-source apt-get python3; do
     command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps.sh windows installs it)"
 done
 [ -x /usr/lib/qt6/libexec/moc ] || fail "the host's Qt tools are missing (package qt6-base-dev-tools)"
 
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null) || fail "qt6-base-dev is not installed"
-hash=$(cat "$0" "$toolchain" | sha256sum | cut -c1-12)
+hash=$(cat "$0" "$toolchain" "$here/qt-notices.py" | sha256sum | cut -c1-12)
 cache=${KORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvane}
 prefix="$cache/qt-$(echo "$version" | tr '+:~' '---')-mingw64-$hash"
 cache_lock build-qt-windows "$prefix"
@@ -99,6 +99,12 @@ jobs=${QT_BUILD_JOBS:-$(nproc)}
 echo "build-qt-windows: building Qt with $jobs jobs (about 1,100 to 1,400 steps)"
 cmake --build "$work/build" --parallel "$jobs" || fail "building Qt failed"
 cmake --install "$work/build" >/dev/null || fail "installing Qt into $prefix failed"
+# What a copy that ships these DLLs owes their users: the notices of the
+# third-party code in them, and where their exact source comes from.
+python3 "$here/qt-notices.py" "$source" "$work/build" "$prefix/notices" "$version" \
+    || fail "the notices of the Qt build could not be written"
+cp "$0" "$prefix/notices/build-qt-windows.sh"
+cp "$toolchain" "$prefix/notices/mingw-w64.cmake"
 touch "$prefix/.complete"
 rm -rf "$work"
 echo "$prefix" >&3

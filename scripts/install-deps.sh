@@ -17,9 +17,9 @@ build="make cmake ninja-build g++ pkg-config dpkg-dev
 qt6-base-dev qt6-qpa-plugins zlib1g-dev libxcb1-dev fonts-dejavu-core"
 # The Windows cross build's tools, Qt's and GoogleTest's sources among them,
 # the installer's maker, and Wine to run its tests (fonts-wine gives Wine's
-# prefix the faces that Windows has).
+# prefix the faces that Windows has; python3 writes the Qt build's notices).
 windows_tools="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-qt6-base-dev-tools googletest nsis wine wine64 fonts-wine"
+qt6-base-dev-tools googletest nsis wine wine64 fonts-wine python3"
 # The faces the windows were designed with, or free ones made to stand in.
 design_fonts="fonts-wine fonts-liberation2"
 test="$build $design_fonts

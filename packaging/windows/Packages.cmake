@@ -18,23 +18,41 @@ foreach(dll ${korvane_windows_dlls})
 endforeach()
 get_filename_component(style_name "${style_plugin}" NAME)
 
-# The licences of what the folder holds: Qt (LGPL-3, which builds on the
-# GPL-3), zlib, and GCC's and MinGW-w64's runtime libraries.
-# Each is copied under the name it has in the zip.
+# The licences of what the folder holds: Korvane's own (MIT), Qt's (LGPL-3,
+# which builds on the GPL-3), the notices of the third-party code in the Qt
+# DLLs and where their exact source comes from (written when Qt for Windows
+# was built), zlib's, and GCC's and MinGW-w64's runtime libraries'. Each
+# is copied under the name it has in the zip, with CR LF line ends as
+# Windows' text files have them.
+set(qt_notices ${korvane_qt_root}/notices)
+if(NOT EXISTS ${qt_notices}/Qt-third-party.txt)
+    message(FATAL_ERROR "${korvane_qt_root} holds no notices: build Qt for Windows anew (scripts/build-qt-windows.sh)")
+endif()
 set(licences
-    /usr/share/common-licenses/LGPL-3 Qt-LGPL-3.txt /usr/share/common-licenses/GPL-3 GPL-3.txt
-    /usr/share/doc/libz-mingw-w64/copyright zlib.txt /usr/share/doc/gcc-mingw-w64-base/copyright GCC-runtime.txt
-    /usr/share/doc/mingw-w64-common/copyright MinGW-w64.txt)
-set(licence_sources "")
-set(copy_licences "")
+    ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt
+    /usr/share/common-licenses/LGPL-3 licences/Qt-LGPL-3.txt /usr/share/common-licenses/GPL-3 licences/GPL-3.txt
+    ${qt_notices}/Qt-third-party.txt licences/Qt-third-party.txt ${qt_notices}/Qt-source.txt licences/Qt-source.txt
+    ${qt_notices}/build-qt-windows.sh licences/build-qt-windows.sh
+    ${qt_notices}/mingw-w64.cmake licences/mingw-w64.cmake
+    /usr/share/doc/libz-mingw-w64/copyright licences/zlib.txt
+    /usr/share/doc/gcc-mingw-w64-base/copyright licences/GCC-runtime.txt
+    /usr/share/doc/mingw-w64-common/copyright licences/MinGW-w64.txt)
+set(licence_files "")
 list(LENGTH licences count)
 math(EXPR last "${count} - 2")
 foreach(at RANGE 0 ${last} 2)
     math(EXPR name_at "${at} + 1")
     list(GET licences ${at} source)
     list(GET licences ${name_at} name)
-    list(APPEND licence_sources ${source})
-    list(APPEND copy_licences COMMAND ${CMAKE_COMMAND} -E copy ${source} ${stage}/licences/${name})
+    # Read again when it changes.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    file(READ ${source} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    # Written where the build looks only when it changed.
+    file(WRITE ${PROJECT_BINARY_DIR}/notices.new "${text}")
+    configure_file(${PROJECT_BINARY_DIR}/notices.new ${PROJECT_BINARY_DIR}/notices/${name} COPYONLY)
+    list(APPEND licence_files ${PROJECT_BINARY_DIR}/notices/${name})
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/korvane.nsi.in ${PROJECT_BINARY_DIR}/korvane.nsi @ONLY)
@@ -49,9 +67,9 @@ add_custom_command(OUTPUT ${stage}/.staged
     # Without their symbols, which serve no user.
     COMMAND ${CMAKE_STRIP} --strip-unneeded ${stage}/${KORVANE_COMMAND}.exe ${stage_dlls} ${stage}/platforms/qwindows.dll
             ${stage}/styles/${style_name}
-    ${copy_licences}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_BINARY_DIR}/notices ${stage}
     COMMAND ${CMAKE_COMMAND} -E touch ${stage}/.staged
-    DEPENDS ${KORVANE_COMMAND} ${korvane_windows_dlls} ${PROJECT_BINARY_DIR}/README.txt ${licence_sources}
+    DEPENDS ${KORVANE_COMMAND} ${korvane_windows_dlls} ${PROJECT_BINARY_DIR}/README.txt ${licence_files}
     COMMENT "Gathering ${package_name}")
 
 add_custom_command(OUTPUT ${zip}

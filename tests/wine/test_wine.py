@@ -69,6 +69,31 @@ class WineTest(unittest.TestCase):
         self.desktop.click(window, place[0], menu_bar + place[1])
 
 
+class Notices(unittest.TestCase):
+    """What the zip must carry to be passed on: Korvane's MIT licence and the
+    notices of everything it bundles, as Windows text files."""
+
+    def read(self, name):
+        with open(os.path.join(PORTABLE, name), "rb") as file:
+            return file.read()
+
+    def test_the_zip_carries_its_licence_and_every_notice(self):
+        self.assertIn(b"MIT License\r\n\r\nCopyright (c) 2026 The Korvane developers\r\n", self.read("LICENSE.txt"))
+        third_party = self.read("licences/Qt-third-party.txt").decode()
+        # What Qt's own build put into its DLLs, read from that build.
+        for part in ("Freetype 2", "HarfBuzz-NG", "LibPNG", "PCRE2", "MD4C"):
+            self.assertIn("\r\n" + part, third_party)
+        # Qt Network is not built, and zlib is the system's (its licence is zlib.txt).
+        for part in ("libpsl", "Data Compression Library (zlib)"):
+            self.assertNotIn("\r\n" + part, third_party, "a part that is not built")
+        source = self.read("licences/Qt-source.txt").decode()
+        self.assertRegex(source, r"qt6-base, version \d[^ ]*, which")
+        self.assertIn("https://snapshot.debian.org/package/qt6-base/", source)
+        licences = ["licences/" + name for name in os.listdir(os.path.join(PORTABLE, "licences"))]
+        for name in ["README.txt", "LICENSE.txt"] + licences:
+            self.assertNotRegex(self.read(name), rb"(?<!\r)\n", name + " has a line end that is not CR LF")
+
+
 class Portable(WineTest):
     def test_compress_place_and_log_beside_the_exe(self):
         folder = os.path.join(self.prefix, "Korvane \u041a\u043e\u043f\u0438\u044f")
@@ -143,6 +168,8 @@ class Installer(WineTest):
         shortcut = os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", "Korvane.lnk")
         self.assertTrue(os.path.isfile(os.path.join(installed, "korvane.exe")))
         self.assertTrue(os.path.isfile(os.path.join(installed, "uninstall.exe")))
+        for notice in ("LICENSE.txt", "licences/Qt-third-party.txt", "licences/Qt-source.txt"):
+            self.assertTrue(os.path.isfile(os.path.join(installed, notice)), notice)
         self.assertTrue(os.path.isfile(shortcut))
         key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane"
         entry = self.wine("reg", "query", key).stdout
