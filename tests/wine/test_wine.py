@@ -162,6 +162,8 @@ class Installer(WineTest):
     def test_installed_silently_run_and_uninstalled(self):
         result = self.wine(INSTALLER, "/S", timeout=300)
         self.assertEqual(result.returncode, 0, result.stderr)
+        # Silent: the finish page's "Run Korvane" starts nothing, or the
+        # Wine server would not end.
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
         drive = os.path.join(self.prefix, "drive_c")
         installed = os.path.join(drive, "Program Files", "Korvane")
