@@ -8,6 +8,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,13 +28,18 @@ bool Exists(const FilePath &path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Whether a file can be made in folder: one is, and removed again.
-bool CanWriteIn(const FilePath &folder)
+// Whether a file can be made in folder: one of the program's own is made
+// there, and goes as it is closed. Asked of the system itself, with a path
+// of any length: a folder the system cannot reach so answers no.
+bool CanWriteIn(const FilePath &folder, const FilePath &exeName)
 {
-    wchar_t name[MAX_PATH + 1];
-    if (GetTempFileNameW(folder.c_str(), L"kor", 0, name) == 0)
+    const FilePath probe = folder + L"\\." + exeName + L".can-write-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE file =
+        CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return false;
-    DeleteFileW(name);
+    CloseHandle(file);
     return true;
 }
 
@@ -75,7 +81,7 @@ FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity
                            || Exists(folder + L"\\uninstall.exe");
     files.ini = ChangeFileExt(exePath, L".ini");
     files.log = ChangeFileExt(exePath, L".log");
-    if (!installed && (Exists(files.ini) || CanWriteIn(folder)))
+    if (!installed && (Exists(files.ini) || CanWriteIn(folder, NameOf(exePath))))
         return files;
     const FilePath roaming = KnownFolder(FOLDERID_RoamingAppData);
     const FilePath local = KnownFolder(FOLDERID_LocalAppData);

@@ -7,6 +7,7 @@
 #include "base/ProgramIdentity.h"
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"
+#include "files/PathPartsWindows.h"
 #include "tests/FilesContract.h"
 #include "tests/FilesTestFolder.h"
 #include "tests/KnownFolderWindows.h"
@@ -261,6 +262,31 @@ TEST(FileLocations, PortableBesideTheExecutableInstalledInTheUsersPlaces)
     // INI file in it: the user's places too.
     Put(folder / "bin", "");
     EXPECT_TRUE(ChooseFileLocations(folder / "bin\\korvane.exe", TestProgram).perUser);
+
+    // A folder path far longer than MAX_PATH, with no INI file in it: where
+    // the system reaches it the copy is portable and its files can be made
+    // there; otherwise the user's places. Either way nothing is left there.
+    const FilePath top = EncodePath(QDir::toNativeSeparators(folder.Text()));
+    FilePath deep = L"\\\\?\\" + top;
+    for (int i = 0; i < 8; ++i) {
+        deep += L"\\" + FilePath(40, wchar_t(L'a' + i));
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << GetLastError();
+    }
+    const FilePath deepExe = deep.substr(4) + L"\\korvane.exe";
+    files = ChooseFileLocations(deepExe, TestProgram);
+    if (!files.perUser)
+        EXPECT_EQ(Outcome(SaveFile(files.ini, settingsText, Limit)), "ok") << "portable, yet no file can be made";
+    else
+        EXPECT_EQ(DecodePath(files.ini), DecodePath(roaming + L"\\korvane\\korvane.ini"));
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((deep + L"\\.korvane*").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "the check of the folder left a file";
+    if (search != INVALID_HANDLE_VALUE)
+        FindClose(search);
+    if (!files.perUser)
+        DeleteFileW((deep + L"\\korvane.ini").c_str());
+    for (; deep.size() > top.size() + 4; deep = FolderOf(deep))
+        RemoveDirectoryW(deep.c_str());
 
     // No path at all: no files anywhere, never in the current folder.
     EXPECT_TRUE(ChooseFileLocations(FilePath(), TestProgram).ini.empty());
