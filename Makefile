@@ -78,7 +78,9 @@ test-sanitizers: test-deps
 # The Windows build, cross-built with MinGW-w64 against a Qt for Windows made
 # from Debian's own Qt source (once, into ~/.cache/korvane), and its suites
 # run under Wine.
-$(WINDOWS_DIR)/build.ninja: | test-deps
+# Configured anew when what makes Qt for Windows changes.
+QT_WINDOWS_SOURCES = scripts/build-qt-windows.sh scripts/qt-notices.py packaging/windows/mingw-w64.cmake
+$(WINDOWS_DIR)/build.ninja: $(QT_WINDOWS_SOURCES) | test-deps
 	sh scripts/configure-windows.sh $(WINDOWS_DIR) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
 test-windows: test-deps $(WINDOWS_DIR)/build.ninja

@@ -26,7 +26,8 @@ get_filename_component(style_name "${style_plugin}" NAME)
 # Windows' text files have them.
 set(qt_notices ${korvane_qt_root}/notices)
 if(NOT EXISTS ${qt_notices}/Qt-third-party.txt)
-    message(FATAL_ERROR "${korvane_qt_root} holds no notices: build Qt for Windows anew (scripts/build-qt-windows.sh)")
+    message(FATAL_ERROR "${korvane_qt_root} holds no notices (a Qt for Windows of an older build script): "
+                        "configure this folder anew with scripts/configure-windows.sh")
 endif()
 set(licences
     ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt
