@@ -1,7 +1,7 @@
 // Any INI file, and one key written into it: no crash; every other line of
 // the file stays byte for byte as it was; the key reads back as written.
 // Several keys written in one walk give the file that writing them one by
-// one gives.
+// one gives. A file in any encoding stores back byte for byte as it was.
 
 #include "settings/IniFile.h"
 
@@ -55,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string key = Clean(bytes, 1, 1 + data[1] % 8);
     const std::string value = Clean(bytes, 2, data[2] % 16);
     const std::string content(bytes.substr(3));
+
+    // Read in its encoding (UTF-16 after its mark), every byte goes back.
+    if (EncodeIniText(DecodeIniText(content)) != content)
+        __builtin_trap();
 
     IniFile ini(content);
     (void)ini.ReadInteger(section, key, 0);

@@ -72,6 +72,12 @@ IniFile::IniFile(std::string text) : content(std::move(text))
         bodyStart = 3;
 }
 
+IniFile::IniFile(IniText stored) : IniFile(std::move(stored.text))
+{
+    encoding = stored.encoding;
+    tail = std::move(stored.tail);
+}
+
 IniFile::Line IniFile::LineAt(std::size_t begin) const
 {
     const auto newline = content.find('\n', begin);
@@ -425,10 +431,13 @@ std::optional<IniFile> LoadIniFile(const FilePath &path, std::error_code *error)
     // A missing file, or a link to one, reads as empty.
     if (path.empty() || (read && read != std::errc::no_such_file_or_directory))
         return std::nullopt;
-    return IniFile(std::move(content));
+    return IniFile(DecodeIniText(std::move(content)));
 }
 
 std::error_code SaveIniFile(const FilePath &path, const IniFile &ini)
 {
-    return SaveFile(path, ini.Content(), MaxIniFileSize);
+    // Bytes as they are need no copy, however large the file.
+    if (ini.Encoding() == IniEncoding::Bytes)
+        return SaveFile(path, ini.Content(), MaxIniFileSize);
+    return SaveFile(path, ini.Stored(), MaxIniFileSize);
 }

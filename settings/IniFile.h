@@ -4,9 +4,11 @@
 // file is read and written. Section and key names match without regard to
 // case. Writing a key changes only that key's line, or adds one line (and a
 // header for a new section); every other byte of the file stays as it was.
-// A leading UTF-8 byte-order mark belongs to no line and is kept.
+// A leading UTF-8 byte-order mark belongs to no line and is kept. A file in
+// UTF-16 is held as UTF-8 and saved back in UTF-16 (settings/IniEncoding.h).
 
 #include "files/FilePath.h"
+#include "settings/IniEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,8 @@ class IniFile
 public:
     IniFile() = default;
     explicit IniFile(std::string content);
+    // The text of a file stored as stored says, which it is saved back as.
+    explicit IniFile(IniText stored);
 
     // The value of key in the first section of that name: trimmed of blanks
     // and tabs, one pair of outer quotes removed, at most 2047 characters.
@@ -45,6 +49,9 @@ public:
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
     const std::string &Content() const { return content; }
+    // How the file stores its text, and its bytes so.
+    IniEncoding Encoding() const { return encoding; }
+    std::string Stored() const { return EncodeIniText({encoding, content, tail}); }
 
 private:
     // One line: its text [begin, textEnd) without the line end, which runs
@@ -102,6 +109,8 @@ private:
 
     std::string content;
     std::size_t bodyStart = 0; // past the byte-order mark
+    IniEncoding encoding = IniEncoding::Bytes;
+    std::string tail; // what the encoding keeps after the text
 };
 
 // An integer as the settings file holds it: optional blanks and sign, then
@@ -113,12 +122,13 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text);
 // Files larger than this are not taken for settings files.
 constexpr std::size_t MaxIniFileSize = 16 * 1024 * 1024;
 
-// Reads the file at path (see ReadRegularFile). A missing file gives an empty
-// IniFile; an empty path, a file that cannot be read, anything but a regular
-// file or a file above MaxIniFileSize gives nothing. error, when given, says
+// Reads the file at path (see ReadRegularFile), in UTF-16 where it starts with
+// that byte-order mark. A missing file gives an empty IniFile; an empty path,
+// a file that cannot be read, anything but a regular file or a file above
+// MaxIniFileSize gives nothing. error, when given, says
 // what the read met.
 std::optional<IniFile> LoadIniFile(const FilePath &path, std::error_code *error = nullptr);
 
-// Saves ini's content as the file at path (see SaveFile); content that
-// LoadIniFile would refuse is not written.
+// Saves ini's content as the file at path (see SaveFile), in the encoding it
+// was read in; content that LoadIniFile would refuse is not written.
 std::error_code SaveIniFile(const FilePath &path, const IniFile &ini);

@@ -1,4 +1,5 @@
 #include "settings/CaselessScan.h"
+#include "settings/IniEncoding.h"
 #include "settings/IniFile.h"
 #include "tests/SystemLines.h"
 
@@ -76,6 +77,38 @@ TEST(CaselessScan, FindsEachPlaceInEitherCaseAndNothingElse)
     EXPECT_EQ(Scanned(text, "ml", 2), (std::vector<std::size_t>{0, 5})) << "the scan went on after visit said stop";
     EXPECT_EQ(Scanned(std::string(100, 'M'), "m", 1), std::vector<std::size_t>{0});
     EXPECT_EQ(Scanned(text, ""), std::vector<std::size_t>{});
+}
+
+// Each file's bytes, its text as the INI code sees it, and the way back.
+TEST(IniEncoding, UnicodeFilesAreTextAndEveryCodeUnitSurvivesTheWayBack)
+{
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        IniEncoding encoding;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"utf-8 without a mark", "[s]\nk=\xC3\xA9\n", IniEncoding::Bytes, "[s]\nk=\xC3\xA9\n"},
+        {"utf-8 with its mark", "\xEF\xBB\xBF[s]\r\n", IniEncoding::Bytes, "\xEF\xBB\xBF[s]\r\n"},
+        {"8-bit, no UTF-8", "k=\xE9\xFF\n", IniEncoding::Bytes, "k=\xE9\xFF\n"},
+        {"utf-16 LE", "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\xE9\0\x1A\x04\r\0\n\0"s, IniEncoding::Utf16Le,
+         "[s]\r\nk=\xC3\xA9\xD0\x9A\r\n"},
+        {"utf-16 BE", "\xFE\xFF\0[\0s\0]\0\n\xD8\x3D\xDE\x00"s, IniEncoding::Utf16Be, "[s]\n\xF0\x9F\x98\x80"},
+        {"lone surrogates", "\xFF\xFE\x00\xD8k\0\x00\xDC"s, IniEncoding::Utf16Le, "\xED\xA0\x80k\xED\xB0\x80"},
+        {"an odd last byte", "\xFF\xFEk\0="s, IniEncoding::Utf16Le, "k"},
+        {"the mark alone", "\xFF\xFE", IniEncoding::Utf16Le, ""},
+    };
+    for (const Case &c : cases) {
+        const IniText decoded = DecodeIniText(c.bytes);
+        EXPECT_EQ(decoded.encoding, c.encoding) << c.name;
+        EXPECT_EQ(decoded.text, c.text) << c.name;
+        EXPECT_EQ(EncodeIniText(decoded), c.bytes) << c.name;
+    }
+    // A key written as UTF-8 into UTF-16 text goes back as UTF-16; bytes that
+    // are no UTF-8 cannot, and stand as U+FFFD.
+    EXPECT_EQ(EncodeIniText({IniEncoding::Utf16Be, "A\xC3\xA9\xFF", ""}), "\xFE\xFF\0A\0\xE9\xFF\xFD"s);
 }
 
 TEST(IniFileRead, BooleansAreIntegers)

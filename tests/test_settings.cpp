@@ -200,6 +200,36 @@ TEST_F(SettingsFile, HandEditedFileKeepsEverythingElse)
               "[Logging]\r\nLogToFile=0\r\nMaxUiLogLines=1000\r\n");
 }
 
+// As Notepad saves "Unicode" text: UTF-16 with its byte-order mark, both
+// byte orders. It is read, and written back in its own encoding, mark and
+// line ends, every line that is not the program's kept.
+TEST_F(SettingsFile, AUtf16FileIsReadAndWrittenBackInUtf16)
+{
+    for (const bool bigEndian : {false, true}) {
+        const auto utf16 = [bigEndian](const QString &text) {
+            QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+            for (const QChar c : text) {
+                const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+                bytes += bigEndian ? high : low;
+                bytes += bigEndian ? low : high;
+            }
+            return bytes;
+        };
+        const QString before =
+            QStringLiteral("; \u041C\u043E\u0438 \u043D\u0430\u0441\u0442\u0440\u043E\u0439\u043A\u0438\r\n"
+                           "[frmMain]\r\nAppPositionX=400\r\n");
+        Settings settings = ReadFrom(utf16(before));
+        EXPECT_EQ(settings.AppPositionX, 400) << (bigEndian ? "BE" : "LE");
+        settings.AppPositionY = 50;
+        ASSERT_TRUE(settings.Write(native));
+        EXPECT_EQ(ReadAll(path), utf16(before
+                                       + QStringLiteral("AppWidth=350\r\nAppHeight=300\r\nAppPositionY=50\r\n"
+                                                        "Maximized=0\r\nAlwaysOnTop=0\r\n[Logging]\r\n"
+                                                        "LogToFile=0\r\nMaxUiLogLines=1000\r\n")))
+            << (bigEndian ? "BE" : "LE");
+    }
+}
+
 TEST_F(SettingsFile, NeverWritesAFileItWouldRefuseToRead)
 {
     // Filled so that writing the same values gives exactly the largest
