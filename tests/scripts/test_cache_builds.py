@@ -25,6 +25,9 @@ STUBS = {
         for word; do [ "$word" = source ] && mkdir -p qt6-base-6.0.0; done
         exit 0""",
     "dpkg-query": "echo 6.0.0+dfsg-1",
+    # Only the notices of the Qt build are written with it: python3 SCRIPT
+    # SOURCE BUILD OUT VERSION.
+    "python3": 'mkdir -p "$4" && echo notices > "$4/Qt-third-party.txt"',
     "cmake": """
         case "$1" in
         --build)
