@@ -21,6 +21,13 @@ import sys
 NOT_BUILT = ("tests", "util", "cmake", "examples", "doc", "coin")
 
 
+def text(value, between=" "):
+    """A field as text: Qt 6.8 writes some fields as lists of lines."""
+    if isinstance(value, list):
+        return between.join(str(item) for item in value)
+    return str(value) if value is not None else ""
+
+
 def built_files(build):
     """Every file (source or header) that some object of the build was made from."""
     deps = subprocess.run(["ninja", "-C", build, "-t", "deps"], capture_output=True, text=True, check=True).stdout
@@ -50,7 +57,7 @@ def covered(folder, entry):
     """The files an entry speaks for: its Files, or everything below its Path."""
     base = os.path.join(folder, entry.get("Path", ""))
     if entry.get("Files"):
-        names = entry["Files"] if isinstance(entry["Files"], list) else entry["Files"].split()
+        names = entry["Files"] if isinstance(entry["Files"], list) else text(entry["Files"]).split()
         return {os.path.realpath(os.path.join(base, name)) for name in names}
     found = set()
     for top, _, names in os.walk(base):
@@ -60,8 +67,8 @@ def covered(folder, entry):
 
 def licence_texts(folder, entry):
     files = entry.get("LicenseFiles") or entry.get("LicenseFile") or []
-    if isinstance(files, str):
-        files = files.split()
+    if not isinstance(files, list):
+        files = text(files).split()
     texts = []
     for name in files:
         path = os.path.join(folder, name)
@@ -76,7 +83,7 @@ def main(source, build, out, version):
     parts = []
     for folder, entry in attributions(source):
         if covered(folder, entry) & used:
-            parts.append((entry.get("Name", entry.get("Id", "?")), folder, entry))
+            parts.append((text(entry.get("Name", entry.get("Id", "?"))), folder, entry))
     if not parts:
         sys.exit("qt-notices: no third-party part found in the build")
     os.makedirs(out, exist_ok=True)
@@ -84,13 +91,14 @@ def main(source, build, out, version):
         notes.write("Third-party code in the Qt libraries and plugins of this build, as Qt's\n"
                     "attribution files name it. Each part's licence follows its copyright.\n")
         for name, folder, entry in sorted(parts, key=lambda part: part[0].lower()):
-            notes.write("\n" + "=" * 76 + "\n%s%s\n" % (name, " " + entry["Version"] if entry.get("Version") else ""))
+            version = text(entry.get("Version"))
+            notes.write("\n" + "=" * 76 + "\n%s%s\n" % (name, " " + version if version else ""))
             for key in ("QtUsage", "Homepage", "License"):
                 if entry.get(key):
                     notes.write("%s: %s\n" % ({"QtUsage": "Used", "Homepage": "Home page"}.get(key, key),
-                                              " ".join(entry[key].split())))
+                                              " ".join(text(entry[key]).split())))
             if entry.get("Copyright"):
-                notes.write("\n" + entry["Copyright"].strip() + "\n")
+                notes.write("\n" + text(entry["Copyright"], "\n").strip() + "\n")
             for text in licence_texts(folder, entry):
                 notes.write("\n" + text + "\n")
     with open(os.path.join(out, "Qt-source.txt"), "w", encoding="utf-8") as notes:
