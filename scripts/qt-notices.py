@@ -99,8 +99,8 @@ def main(source, build, out, version):
                                               " ".join(text(entry[key]).split())))
             if entry.get("Copyright"):
                 notes.write("\n" + text(entry["Copyright"], "\n").strip() + "\n")
-            for text in licence_texts(folder, entry):
-                notes.write("\n" + text + "\n")
+            for licence in licence_texts(folder, entry):
+                notes.write("\n" + licence + "\n")
     with open(os.path.join(out, "Qt-source.txt"), "w", encoding="utf-8") as notes:
         notes.write(
             "The Qt libraries and plugins here (Qt Base: Core, Gui, Widgets and the\n"
