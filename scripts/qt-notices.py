@@ -91,8 +91,8 @@ def main(source, build, out, version):
         notes.write("Third-party code in the Qt libraries and plugins of this build, as Qt's\n"
                     "attribution files name it. Each part's licence follows its copyright.\n")
         for name, folder, entry in sorted(parts, key=lambda part: part[0].lower()):
-            version = text(entry.get("Version"))
-            notes.write("\n" + "=" * 76 + "\n%s%s\n" % (name, " " + version if version else ""))
+            release = text(entry.get("Version"))
+            notes.write("\n" + "=" * 76 + "\n%s%s\n" % (name, " " + release if release else ""))
             for key in ("QtUsage", "Homepage", "License"):
                 if entry.get(key):
                     notes.write("%s: %s\n" % ({"QtUsage": "Used", "Homepage": "Home page"}.get(key, key),
