@@ -521,9 +521,15 @@ class Wayland(unittest.TestCase):
         for arguments, on_x in (((), True), (("-style", "fusion"), True), (("-platform", "wayland"), False),
                                 (("-platform=wayland",), False)):
             process = self.run_and_end(env, *arguments)
-            windows = subprocess.run(["xdotool", "search", "--name", "^frmMain$"], env=env, capture_output=True,
-                                     text=True)
-            self.assertEqual(bool(windows.stdout.strip()), on_x, arguments)
+            def window_on_x():
+                return bool(subprocess.run(["xdotool", "search", "--name", "^frmMain$"], env=env,
+                                           capture_output=True, text=True).stdout.strip())
+            # The window reaches the X server some time after the event loop
+            # starts; a program on Wayland never puts one there.
+            if on_x:
+                wait_for(window_on_x, timeout=PROGRESS_BOUND, what="the window on X")
+            else:
+                self.assertFalse(window_on_x(), arguments)
             process.terminate()
             self.assertEqual(process.wait(timeout=PROGRESS_BOUND), 0, arguments)
         self.assertEqual(self.placement(), [400, 250])
