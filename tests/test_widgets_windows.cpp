@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 
 TEST(DesignFont, TheSystemsFacesAreUsedAsTheyAre)
@@ -15,4 +16,16 @@ TEST(DesignFont, TheSystemsFacesAreUsedAsTheyAre)
     bold.setBold(true);
     EXPECT_TRUE(QFontInfo(bold).bold());
     EXPECT_TRUE(QFontInfo(FixedPitchDesignFont()).fixedPitch());
+}
+
+// A Wine prefix as wineboot makes it lists neither MS Sans Serif nor Tahoma;
+// the system's dialog face, or a sans-serif face like it, then stands in.
+TEST(DesignFont, WhereTahomaIsMissingTheSystemsDialogFaceStandsIn)
+{
+    LoadDesignFaces();
+    QStringList expected{QStringLiteral("Tahoma")};
+    if (!QFontDatabase::hasFamily(expected[0]))
+        expected = DialogFamilies();
+    EXPECT_TRUE(expected.contains(QFontInfo(DesignFont(QStringLiteral("No Such Face"))).family()))
+        << QFontInfo(DesignFont(QStringLiteral("No Such Face"))).family().toStdString();
 }

@@ -19,3 +19,8 @@ void LoadDesignFaces()
     }();
     (void)loaded;
 }
+
+QStringList DialogFamilies()
+{
+    return {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()};
+}

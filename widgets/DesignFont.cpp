@@ -5,9 +5,10 @@
 QFont DesignFont(const QString &family)
 {
     // Tahoma is the face that Windows itself gives dialogs that ask for MS
-    // Sans Serif at a scale it has no bitmaps for.
+    // Sans Serif at a scale it has no bitmaps for. Where it is missing too,
+    // the system's own dialog face stands in, not whatever face comes first.
     QFont font;
-    font.setFamilies({family, QStringLiteral("Tahoma")});
+    font.setFamilies(QStringList{family, QStringLiteral("Tahoma")} + DialogFamilies());
     font.setPointSize(8);
     font.setStyleHint(QFont::SansSerif);
     return font;

@@ -11,8 +11,12 @@
 // folders). Once, before the first window.
 void LoadDesignFaces();
 
-// family at 8 points; Tahoma where the family is missing, then a sans-serif
-// face.
+// The faces the system draws its own dialogs with, the first one first: on
+// Windows its message font.
+QStringList DialogFamilies();
+
+// family at 8 points; Tahoma where the family is missing, then the system's
+// dialog faces, then a sans-serif face.
 QFont DesignFont(const QString &family);
 
 // Courier New for the edits and the log, or, where it is missing, the faces
