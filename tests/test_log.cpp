@@ -134,6 +134,28 @@ TEST(LogLine, ControlCharactersAreWrittenOutSoThatAMessageIsOneLine)
               "2020-01-02 03:04:05.006 saved to /tmp/x\\n2026-12-25 09:00:00.000 FORGED/korvane.ini\n");
     EXPECT_EQ(Line(when, "a\rb\tc\x1b[2Jd\x7f"), "2020-01-02 03:04:05.006 a\\rb\\tc\\x1b[2Jd\\x7f\n");
     EXPECT_EQ(Line(when, "caf\xc3\xa9"), "2020-01-02 03:04:05.006 caf\xc3\xa9\n") << "UTF-8 stays";
+    // What breaks a line or reorders it in Unicode: the paragraph and line
+    // separators, NEL and the other C1 controls, the bidirectional controls.
+    const struct
+    {
+        const char *text, *written;
+    } lookAlikes[] = {
+        {"/tmp/x\xe2\x80\xa9"
+         "2026-12-25 FORGED",
+         "/tmp/x\\u2029"
+         "2026-12-25 FORGED"},
+        {"a\xe2\x80\xa8"
+         "b\xc2\x85"
+         "c\xc2\x9f"
+         "d\xc2\x80",
+         "a\\u2028b\\u0085c\\u009fd\\u0080"},
+        {"\xe2\x80\xaeini.exe\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9", "\\u202eini.exe\\u202a\\u2066\\u2069"},
+        // Their neighbours stay: U+00A0, U+2027, U+202F, U+2065, U+206A, and a cut sequence.
+        {"\xc2\xa0\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xe2\x80",
+         "\xc2\xa0\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xe2\x80"},
+    };
+    for (const auto &lookAlike : lookAlikes)
+        EXPECT_EQ(Line(when, "%s", lookAlike.text).substr(24), std::string(lookAlike.written) + "\n");
     // An escape at the end of the room is left out whole, never cut.
     const std::string line = Line(when, "%s\x1b", std::string(995, 'a').c_str());
     EXPECT_EQ(line.substr(24), std::string(995, 'a') + "\n");

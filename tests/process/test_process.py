@@ -320,7 +320,9 @@ class Process(ProgramCopies):
             self.assertEqual(len(re.findall(r"^\w+=", file.read(), re.M)), 8)
 
     def test_a_line_feed_in_a_folder_name_stays_one_line(self):
-        folder, exe = self.copy(b"x\n2026-12-25 09:00:00.000 FORGED LINE")
+        # A line feed, and the look-alikes of Unicode: the paragraph
+        # separator, and the override that makes the rest read backwards.
+        folder, exe = self.copy(b"x\n2026-12-25 09:00:00.000 FORGED\xe2\x80\xa9LINE \xe2\x80\xaeeno")
         with open(os.path.join(folder, b"korvane.ini"), "w") as file:
             file.write("[Logging]\nLogToFile=1\n")
         os.mkdir(os.path.join(folder, b"korvane.log"))  # so that the log's trouble is reported
@@ -330,7 +332,7 @@ class Process(ProgramCopies):
         self.assertEqual(end_session(process), 0)
         lines = [line for line in process.stderr.read().splitlines() if line.startswith(b"korvane:")]
         self.assertEqual(len(lines), 1, lines)
-        self.assertIn(b"x\\n2026-12-25 09:00:00.000 FORGED LINE/korvane.log", lines[0])
+        self.assertIn(b"x\\n2026-12-25 09:00:00.000 FORGED\\u2029LINE \\u202eeno/korvane.log", lines[0])
 
     def test_no_process_outlives_the_program_without_a_session_bus(self):
         # As under xvfb-run or ssh -X: a display, and no session bus named.
