@@ -94,7 +94,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QString::fromStdString(ThisProgram.command));
     // Found once: it names the files and the title.
     const FilePath exePath = ExecutablePath();
-    ClaimOwnHome();
+    for (const std::string &note : ClaimOwnHome())
+        std::fprintf(stderr, "%s: %s\n", ThisProgram.command.c_str(), note.c_str());
     UseStartingConsole();
     if (const std::optional<int> status = HandleCommandLine(argc, argv, ThisProgram, exePath))
         return *status;

@@ -8,6 +8,7 @@
 #include "files/FilePath.h"
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 // The full path of the running executable; empty when the system cannot say.
@@ -51,5 +52,9 @@ FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity
 // libraries write (font caches, say) lands in another user's home either, as
 // when root runs it with that user's environment (su without -, sudo -E). A
 // variable that is not the user's own is set to the home from the user
-// database, or unset for an XDG variable.
-void ClaimOwnHome();
+// database, or unset for an XDG variable. The variables that make Qt or
+// fontconfig load code or read their configuration are kept only when all
+// they name is the user's own or root's, which no one else may change, and
+// then name it without links; the lines returned say which were not kept
+// and why, for stderr.
+std::vector<std::string> ClaimOwnHome();

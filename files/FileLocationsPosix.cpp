@@ -1,6 +1,9 @@
 #include "files/FileLocations.h"
 
+#include "files/FilePlacePosix.h"
 #include "files/FileSystem.h"
+
+#include "base/ControlCharacters.h"
 
 #include <cerrno>
 #include <climits>
@@ -82,20 +85,66 @@ std::string OwnFolder(const char *variable, std::string *existing = nullptr)
     return path;
 }
 
-// Whether every absolute path in the colon-separated list names something of
-// the user's own or root's that no one else may write.
-bool SystemsOrOwn(const std::string &list)
+// What a variable names that makes a library load code or read its
+// configuration: folders, in a colon-separated list, or one file.
+struct CodeVariable
 {
-    for (std::size_t at = 0; at <= list.size();) {
-        const std::size_t end = std::min(list.find(':', at), list.size());
-        const std::string path = list.substr(at, end - at);
-        struct stat status;
-        if (path.empty() || path.front() != '/' || stat(path.c_str(), &status) != 0
-            || (status.st_uid != geteuid() && status.st_uid != 0) || (status.st_mode & (S_IWGRP | S_IWOTH)))
+    const char *name;
+    bool file;
+};
+
+// Qt's plugin folders, its logging rules and the XDG folders it and
+// fontconfig read them from, fontconfig's configuration. The style and
+// theme variables name plugins, which are found only in these folders.
+constexpr CodeVariable CodeVariables[] = {{"QT_PLUGIN_PATH", false},  {"QT_QPA_PLATFORM_PLUGIN_PATH", false},
+                                          {"QT_LOGGING_CONF", true},  {"XDG_DATA_DIRS", false},
+                                          {"XDG_CONFIG_DIRS", false}, {"FONTCONFIG_FILE", true},
+                                          {"FONTCONFIG_PATH", false}, {"FONTCONFIG_SYSROOT", false}};
+
+// Whether nobody but the user and root could make what is missing at path:
+// its nearest existing folder is theirs alone.
+bool OnlyOursCouldMake(std::string path)
+{
+    std::string resolved;
+    for (std::error_code error = std::make_error_code(std::errc::no_such_file_or_directory);
+         error == std::errc::no_such_file_or_directory; error = TrustedPath(path, false, resolved)) {
+        if (path.size() <= 1)
             return false;
-        at = end + 1;
+        path = Folder(path);
     }
-    return true;
+    return !resolved.empty();
+}
+
+// value with every entry replaced by its path without links, as TrustedPath
+// has it; entries that name nothing, in folders that only the user and root
+// may change, are left out. Empty with why when an entry may be another
+// user's (or is relative, or empty, which names the working folder).
+std::string TrustedValue(const CodeVariable &variable, const std::string &value, std::string &why)
+{
+    std::string trusted;
+    for (std::size_t at = 0; at <= value.size();) {
+        const std::size_t end = variable.file ? value.size() : std::min(value.find(':', at), value.size());
+        const std::string path = value.substr(at, end - at);
+        at = end + 1;
+        std::string resolved;
+        const std::error_code error = TrustedPath(path, variable.file, resolved);
+        if (!error) {
+            trusted += (trusted.empty() ? "" : ":") + resolved;
+            continue;
+        }
+        if (error == std::errc::no_such_file_or_directory && !path.empty() && path.front() == '/'
+            && OnlyOursCouldMake(path))
+            continue;
+        if (path.empty() || path.front() != '/')
+            why = "'" + path + "' is not an absolute path";
+        else if (error == std::errc::permission_denied)
+            why = path + " may be changed by another user";
+        else
+            why = path + ": " + error.message();
+        return std::string();
+    }
+    why = "it names nothing";
+    return trusted;
 }
 
 std::string HomeFromUserDatabase()
@@ -148,7 +197,7 @@ FilePath ExecutablePath()
     return std::string(buffer, std::size_t(length));
 }
 
-void ClaimOwnHome()
+std::vector<std::string> ClaimOwnHome()
 {
     if (OwnFolder("HOME").empty()) {
         if (const std::string home = HomeFromUserDatabase(); !home.empty())
@@ -168,11 +217,25 @@ void ClaimOwnHome()
             || (status.st_mode & 07777) != 0700 || CheckOwnFolder(runtime, existing) || existing != Trimmed(runtime))
             unsetenv("XDG_RUNTIME_DIR");
     }
-    // fontconfig reads its configuration from these, and a configuration
-    // names the folders that it writes its caches to.
-    for (const char *variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
-        if (const char *value = std::getenv(variable); value && !SystemsOrOwn(value))
-            unsetenv(variable);
+    // Code and configuration are taken only from the user's own folders and
+    // the system's, and handed on by paths without links, so that nobody can
+    // swap what lies there between this look and the library's.
+    std::vector<std::string> notes;
+    for (const CodeVariable &variable : CodeVariables) {
+        const char *value = std::getenv(variable.name);
+        if (!value || !*value)
+            continue;
+        std::string why;
+        const std::string trusted = TrustedValue(variable, value, why);
+        if (!trusted.empty()) {
+            setenv(variable.name, trusted.c_str(), 1);
+            continue;
+        }
+        unsetenv(variable.name);
+        if (why != "it names nothing")
+            notes.push_back(EscapeControls(std::string(variable.name) + " is not used: " + why));
+    }
+    return notes;
 }
 
 FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity &program)

@@ -96,6 +96,7 @@ FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity
 }
 
 // Windows hands every program the user's own profile folders.
-void ClaimOwnHome()
+std::vector<std::string> ClaimOwnHome()
 {
+    return {};
 }

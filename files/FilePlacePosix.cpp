@@ -396,6 +396,34 @@ std::error_code CheckOwnFolder(const FilePath &path, FilePath &existing)
     return {};
 }
 
+std::error_code TrustedPath(const std::string &path, bool file, std::string &resolved)
+{
+    if (path.empty() || path.front() != '/' || NamesParentFolder(path))
+        return Error(std::errc::invalid_argument);
+    Walker walk;
+    std::string name;
+    std::error_code error = walk.Start(true);
+    if (!error && !file)
+        error = walk.Enter(path);
+    if (!error && file) {
+        const auto slash = path.rfind('/');
+        if (!(error = walk.Enter(path.substr(0, slash))))
+            error = walk.Final(path.substr(slash + 1), name);
+    }
+    if (error)
+        return error;
+    struct stat status = walk.TopStatus();
+    if (file && fstatat(walk.Top(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return LastError();
+    if (file && !S_ISREG(status.st_mode))
+        return Error(std::errc::invalid_argument);
+    // A second name in a folder that others may write in may be anyone's.
+    if (!TrustedLinkOwner(status.st_uid) || OthersMayWrite(status) || (file && walk.Shared() && status.st_nlink > 1))
+        return Error(std::errc::permission_denied);
+    resolved = file ? (walk.Path() == "/" ? "" : walk.Path()) + '/' + name : walk.Path();
+    return {};
+}
+
 std::error_code CheckPlace(const FilePath &path)
 {
     Place place;

@@ -38,3 +38,9 @@ std::error_code LookAt(const Place &place, struct stat &status);
 // the descriptor is kept only for a regular file of the user's own that
 // stores its bytes.
 std::error_code OpenAt(const Place &place, int flags, Descriptor &file, mode_t mode = 0);
+
+// The path of the folder (with file, the regular file) that path names,
+// without links, when it and every folder on the way are the user's own or
+// root's and no one else may change them, by the walk's rules: a path that
+// may be handed on to code that will look it up by name again.
+std::error_code TrustedPath(const std::string &path, bool file, std::string &resolved);

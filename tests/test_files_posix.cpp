@@ -1072,6 +1072,77 @@ TEST_F(FileLocationsTest, EnvironmentFoldersThatOthersMayChangeAreNotTaken)
         unsetenv("XDG_RUNTIME_DIR");
 }
 
+// What makes Qt or fontconfig load code or read a configuration is taken
+// only from what no one but the user and root may change, named without
+// links; anything else is dropped with a line that says why.
+TEST_F(FileLocationsTest, VariablesThatLeadToCodeNameOnlyWhatNoOneElseMayChange)
+{
+    const char *const variables[] = {"QT_PLUGIN_PATH",  "QT_QPA_PLATFORM_PLUGIN_PATH",
+                                     "QT_LOGGING_CONF", "XDG_DATA_DIRS",
+                                     "XDG_CONFIG_DIRS", "FONTCONFIG_FILE",
+                                     "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"};
+    std::vector<std::pair<const char *, std::string>> saved;
+    for (const char *variable : variables) {
+        if (const char *value = std::getenv(variable))
+            saved.emplace_back(variable, value);
+        unsetenv(variable);
+    }
+    const std::string plugins = home / "plugins", open = home / "open", conf = home / "fonts.conf";
+    ASSERT_EQ(mkdir(plugins.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(plugins.c_str(), (home / "plugins-link").c_str()), 0);
+    ASSERT_EQ(mkdir(open.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    Put(conf, "<fontconfig/>");
+    Put(home / "open.conf", "");
+    ASSERT_EQ(chmod((home / "open.conf").c_str(), 0666), 0);
+    struct Row
+    {
+        const char *variable;
+        std::string value;
+        const char *kept; // nullptr: dropped, with a line
+    };
+    std::vector<Row> rows{
+        {"QT_PLUGIN_PATH", plugins, plugins.c_str()},
+        {"QT_PLUGIN_PATH", home / "plugins-link/:/usr/lib", nullptr}, // set below: the link resolved
+        {"QT_PLUGIN_PATH", plugins + ":" + home / "missing", plugins.c_str()},
+        {"QT_PLUGIN_PATH", plugins + "::/usr/lib", nullptr}, // the empty entry names the working folder
+        {"QT_QPA_PLATFORM_PLUGIN_PATH", "plugins", nullptr}, // relative
+        {"XDG_DATA_DIRS", open + ":/usr/share", nullptr},    // anyone may write in it
+        {"XDG_CONFIG_DIRS", open + "/missing", nullptr},     // anyone could make it
+        {"FONTCONFIG_FILE", conf, conf.c_str()},
+        {"FONTCONFIG_FILE", home / "open.conf", nullptr},
+        {"QT_LOGGING_CONF", plugins, nullptr}, // a folder, not a file
+        {"FONTCONFIG_SYSROOT", "/", "/"},
+    };
+    const std::string resolvedLink = plugins + ":/usr/lib";
+    rows[1].kept = resolvedLink.c_str();
+    std::string theirs, theirLink;
+    if (geteuid() == 0) {
+        // Root with another user's folder, and their link to the system's file.
+        theirs = home / "theirs";
+        theirLink = home / "their-link";
+        ASSERT_EQ(mkdir(theirs.c_str(), 0755), 0);
+        ASSERT_EQ(chown(theirs.c_str(), Nobody, Nobody), 0);
+        ASSERT_EQ(symlink("/etc/passwd", theirLink.c_str()), 0);
+        ASSERT_EQ(lchown(theirLink.c_str(), Nobody, Nobody), 0);
+        rows.push_back({"QT_PLUGIN_PATH", theirs, nullptr});
+        rows.push_back({"FONTCONFIG_FILE", theirLink, nullptr});
+    }
+    for (const Row &row : rows) {
+        setenv(row.variable, row.value.c_str(), 1);
+        const std::vector<std::string> notes = ClaimOwnHome();
+        const char *value = std::getenv(row.variable);
+        EXPECT_EQ(value ? std::string(value) : "(unset)", row.kept ? row.kept : "(unset)") << row.value;
+        ASSERT_EQ(notes.size(), row.kept ? 0u : 1u) << row.value;
+        if (!row.kept) {
+            EXPECT_EQ(notes[0].rfind(std::string(row.variable) + " is not used: ", 0), 0u) << notes[0];
+        }
+        unsetenv(row.variable);
+    }
+    for (const auto &[variable, value] : saved)
+        setenv(variable, value.c_str(), 1);
+}
+
 TEST_F(FileLocationsTest, AnInstalledLayoutKeepsTheFilesInTheUsersPlacesForEveryUser)
 {
     // A prefix that cmake --install filled, and one that it did not; both

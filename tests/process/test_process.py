@@ -460,6 +460,34 @@ class RootInAnotherUsersHome(ProgramCopies):
         self.assertEqual(len(re.findall(rb"^\w+=", saved, re.M)), 8, saved)
         self.assertIn(b"Application started", saved)
 
+    def test_root_loads_no_plugin_from_another_users_folder(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        os.chmod(self.root, 0o755)
+        mark = os.path.join(self.root, b"mark")
+        # The same plugin folder, root's own and then another user's: only
+        # root's own is used, and the other is reported in one line.
+        for owner, loaded in ((0, True), (NOBODY, False)):
+            plugins = os.path.join(self.root, b"plugins-%d" % owner)
+            os.makedirs(os.path.join(plugins, b"styles"))
+            shutil.copy(os.environ["KORVANE_MARK_STYLE"], os.path.join(plugins, b"styles", b"libmark.so"))
+            for top, folders, files in os.walk(plugins):
+                for name in [top] + [os.path.join(top, n) for n in folders + files]:
+                    os.lchown(name, owner, owner)
+            _, exe = self.copy(b"run-%d" % owner)
+            process = subprocess.Popen([exe], cwd=self.cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                       env=self.env(QT_QPA_PLATFORM="offscreen", QT_PLUGIN_PATH=plugins.decode(),
+                                                    QT_STYLE_OVERRIDE="korvanemark", KORVANE_TEST_MARK=mark.decode()))
+            self.addCleanup(lambda: process.poll() is None and process.kill())
+            self.assertEqual(end_session(process), 0)
+            lines = [line for line in process.stderr.read().splitlines() if b"QT_PLUGIN_PATH" in line]
+            with self.subTest(owner=owner):
+                self.assertEqual(os.path.exists(mark), loaded)
+                self.assertEqual(lines, [] if loaded else
+                                 [b"korvane: QT_PLUGIN_PATH is not used: %s may be changed by another user" % plugins])
+            if os.path.exists(mark):
+                os.unlink(mark)
+
 
 class Wayland(unittest.TestCase):
     """The program on a Wayland session: weston's headless back end, with or
