@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,10 @@ void ReportNoDisplay(const char *what)
 // status 1.
 std::string heldMessages;
 
+// Made once the command line asks for a window; removed at the end, also
+// when Qt cannot start.
+std::optional<RuntimeFolder> runtimeFolder;
+
 bool IsSet(const char *name)
 {
     const char *value = std::getenv(name);
@@ -81,6 +86,7 @@ void HoldStartUpMessages(QtMsgType type, const QMessageLogContext &, const QStri
                             ? "the display cannot be opened"
                             : "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         // Qt's own state is not to be trusted past a fatal message.
+        runtimeFolder.reset();
         std::_Exit(1);
     }
     heldMessages += message.toLocal8Bit().toStdString() + '\n';
@@ -100,6 +106,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = HandleCommandLine(argc, argv, ThisProgram, exePath))
         return *status;
     invokedAs = ShellQuoted(argc > 0 && *argv[0] ? argv[0] : ThisProgram.command);
+    runtimeFolder.emplace();
 
     ChoosePlatform(argc, argv);
     StayOffAbsentSessionBus();

@@ -58,3 +58,22 @@ FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity
 // then name it without links; the lines returned say which were not kept
 // and why, for stderr.
 std::vector<std::string> ClaimOwnHome();
+
+// Gives Qt a runtime folder of the user's own where XDG_RUNTIME_DIR names
+// none (ClaimOwnHome drops one that is not the user's): /run/user/UID where
+// it is what XDG asks, otherwise a folder of a fresh name, mode 0700, made
+// for this run in TMPDIR or /tmp and removed with this object (or by
+// Remove, before the process ends without unwinding). Nothing on Windows.
+class RuntimeFolder
+{
+public:
+    RuntimeFolder();
+    ~RuntimeFolder();
+    RuntimeFolder(const RuntimeFolder &) = delete;
+    RuntimeFolder &operator=(const RuntimeFolder &) = delete;
+
+    void Remove();
+
+private:
+    std::string made;
+};

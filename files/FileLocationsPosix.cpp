@@ -9,8 +9,11 @@
 #include <climits>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +150,30 @@ std::string TrustedValue(const CodeVariable &variable, const std::string &value,
     return trusted;
 }
 
+// What XDG asks of a runtime folder, where sockets go: the user's own
+// folder, which nobody else may even read, and no link.
+bool IsOwnRuntimeFolder(const std::string &path)
+{
+    struct stat status;
+    std::string existing;
+    return !path.empty() && path.front() == '/' && lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
+           && (status.st_mode & 07777) == 0700 && !CheckOwnFolder(path, existing) && existing == Trimmed(path);
+}
+
+// A folder for temporary files: the user's own, or a sticky folder of
+// root's (/tmp, /var/tmp) reached through trusted folders only.
+bool IsTemporaryFolder(const std::string &path)
+{
+    std::string existing, resolved;
+    struct stat status;
+    if (path.front() != '/')
+        return false;
+    if (!CheckOwnFolder(path, existing) && existing == Trimmed(path))
+        return true;
+    return !TrustedPath(Folder(Trimmed(path)), false, resolved) && lstat(path.c_str(), &status) == 0
+           && S_ISDIR(status.st_mode) && status.st_uid == 0 && (status.st_mode & S_ISVTX);
+}
+
 std::string HomeFromUserDatabase()
 {
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -210,17 +237,19 @@ std::vector<std::string> ClaimOwnHome()
             unsetenv(variable);
     // Qt makes its runtime folder, and sockets go there: only the user's own
     // folder that nobody else may even read, as XDG asks, and no link.
-    if (const char *runtime = std::getenv("XDG_RUNTIME_DIR")) {
-        struct stat status;
-        std::string existing;
-        if (runtime[0] != '/' || lstat(runtime, &status) != 0 || !S_ISDIR(status.st_mode)
-            || (status.st_mode & 07777) != 0700 || CheckOwnFolder(runtime, existing) || existing != Trimmed(runtime))
-            unsetenv("XDG_RUNTIME_DIR");
+    if (const char *runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && !IsOwnRuntimeFolder(runtime))
+        unsetenv("XDG_RUNTIME_DIR");
+    // Temporary files go to the user's own folder or a sticky one of the
+    // system's (/tmp), never into a folder another user may change.
+    std::vector<std::string> notes;
+    if (const char *tmp = std::getenv("TMPDIR"); tmp && *tmp && !IsTemporaryFolder(tmp)) {
+        notes.push_back(EscapeControls(std::string("TMPDIR is not used: ") + tmp
+                                       + " is not your own folder nor a shared one of the system's"));
+        unsetenv("TMPDIR");
     }
     // Code and configuration are taken only from the user's own folders and
     // the system's, and handed on by paths without links, so that nobody can
     // swap what lies there between this look and the library's.
-    std::vector<std::string> notes;
     for (const CodeVariable &variable : CodeVariables) {
         const char *value = std::getenv(variable.name);
         if (!value || !*value)
@@ -258,4 +287,46 @@ FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity
     files.iniRoot = config.root;
     files.logRoot = state.root;
     return files;
+}
+
+RuntimeFolder::RuntimeFolder()
+{
+    if (std::getenv("XDG_RUNTIME_DIR"))
+        return;
+    const std::string system = "/run/user/" + std::to_string(geteuid());
+    if (IsOwnRuntimeFolder(system)) {
+        setenv("XDG_RUNTIME_DIR", system.c_str(), 1);
+        return;
+    }
+    // A name no one can foresee, made for this run alone.
+    const char *tmp = std::getenv("TMPDIR");
+    std::string name = Join(tmp && *tmp ? Trimmed(tmp) : "/tmp", "korvane-runtime-XXXXXX");
+    if (mkdtemp(name.data())) {
+        made = name;
+        setenv("XDG_RUNTIME_DIR", made.c_str(), 1);
+    }
+}
+
+RuntimeFolder::~RuntimeFolder()
+{
+    Remove();
+}
+
+void RuntimeFolder::Remove()
+{
+    if (made.empty())
+        return;
+    // What Qt or a library left in it (sockets, locks), then the folder.
+    const int fd = open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (DIR *folder = fd >= 0 ? fdopendir(fd) : nullptr) {
+        while (const dirent *entry = readdir(folder))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0
+                && unlinkat(fd, entry->d_name, 0) != 0)
+                unlinkat(fd, entry->d_name, AT_REMOVEDIR);
+        closedir(folder);
+    } else if (fd >= 0) {
+        close(fd);
+    }
+    rmdir(made.c_str());
+    made.clear();
 }

@@ -100,3 +100,12 @@ std::vector<std::string> ClaimOwnHome()
 {
     return {};
 }
+
+// Windows has no runtime folder to give.
+RuntimeFolder::RuntimeFolder() = default;
+
+RuntimeFolder::~RuntimeFolder() = default;
+
+void RuntimeFolder::Remove()
+{
+}

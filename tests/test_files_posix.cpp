@@ -1052,8 +1052,13 @@ TEST_F(FileLocationsTest, EnvironmentFoldersThatOthersMayChangeAreNotTaken)
         std::string path;
         bool kept;
     };
-    std::vector<Runtime> rows{
-        {runtime, true}, {home / "runtime-link", false}, {home / "runtime-open", false}, {"relative", false}};
+    // Modes a bit away from 0700 either way.
+    for (const auto &[name, mode] : {std::pair{"runtime-0701", 0701}, std::pair{"runtime-0710", 0710}}) {
+        ASSERT_EQ(mkdir((home / name).c_str(), 0700), 0);
+        ASSERT_EQ(chmod((home / name).c_str(), mode_t(mode)), 0);
+    }
+    std::vector<Runtime> rows{{runtime, true},     {home / "runtime-link", false}, {home / "runtime-open", false},
+                              {"relative", false}, {home / "runtime-0701", false}, {home / "runtime-0710", false}};
     if (geteuid() == 0) {
         ASSERT_EQ(mkdir((home / "runtime-theirs").c_str(), 0700), 0);
         ASSERT_EQ(chown((home / "runtime-theirs").c_str(), Nobody, Nobody), 0);
@@ -1141,6 +1146,60 @@ TEST_F(FileLocationsTest, VariablesThatLeadToCodeNameOnlyWhatNoOneElseMayChange)
     }
     for (const auto &[variable, value] : saved)
         setenv(variable, value.c_str(), 1);
+}
+
+// Without a runtime folder of the user's own, Qt is given one made for the
+// run, in the user's own TMPDIR; a TMPDIR that others may change is dropped.
+TEST_F(FileLocationsTest, TheRuntimeFolderIsTheUsersOwnAndGoesWithTheRun)
+{
+    const char *previousTmp = std::getenv("TMPDIR");
+    const char *previousRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedTmp = previousTmp ? previousTmp : "", savedRuntime = previousRuntime ? previousRuntime : "";
+    ASSERT_EQ(mkdir((home / "tmp").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((home / "open").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((home / "open").c_str(), 0777), 0);
+    struct Row
+    {
+        std::string tmp;
+        bool kept;
+    };
+    std::vector<Row> rows{{home / "tmp", true}, {"/tmp", true}, {home / "open", false}, {"relative", false}};
+    if (geteuid() == 0) {
+        ASSERT_EQ(mkdir((home / "theirs").c_str(), 0755), 0);
+        ASSERT_EQ(chown((home / "theirs").c_str(), Nobody, Nobody), 0);
+        rows.push_back({home / "theirs", false});
+    }
+    for (const Row &row : rows) {
+        setenv("TMPDIR", row.tmp.c_str(), 1);
+        const std::vector<std::string> notes = ClaimOwnHome();
+        EXPECT_EQ(std::getenv("TMPDIR") != nullptr, row.kept) << row.tmp;
+        EXPECT_EQ(notes.size(), row.kept ? 0u : 1u) << row.tmp;
+    }
+
+    setenv("TMPDIR", (home / "tmp").c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string system = "/run/user/" + std::to_string(geteuid());
+    struct stat status;
+    const bool systemFolder = lstat(system.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
+                              && status.st_uid == geteuid() && (status.st_mode & 07777) == 0700;
+    std::string given;
+    {
+        const RuntimeFolder folder;
+        ASSERT_NE(std::getenv("XDG_RUNTIME_DIR"), nullptr);
+        given = std::getenv("XDG_RUNTIME_DIR");
+        if (systemFolder) {
+            EXPECT_EQ(given, system);
+        } else {
+            EXPECT_EQ(given.rfind(home / "tmp/korvane-runtime-", 0), 0u) << given;
+            ASSERT_EQ(lstat(given.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0700u);
+            Put(given + "/socket-left-behind", "");
+        }
+    }
+    EXPECT_EQ(access(given.c_str(), F_OK) == 0, systemFolder) << "a folder made for the run stays";
+
+    previousTmp ? setenv("TMPDIR", savedTmp.c_str(), 1) : unsetenv("TMPDIR");
+    previousRuntime ? setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(FileLocationsTest, AnInstalledLayoutKeepsTheFilesInTheUsersPlacesForEveryUser)

@@ -488,6 +488,27 @@ class RootInAnotherUsersHome(ProgramCopies):
             if os.path.exists(mark):
                 os.unlink(mark)
 
+    def test_root_makes_no_runtime_folder_in_another_users_tmpdir_nor_a_fixed_one(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        os.chmod(self.root, 0o755)
+        theirs = os.path.join(self.root, b"their-tmp")
+        os.mkdir(theirs)
+        os.chown(theirs, NOBODY, NOBODY)
+
+        def runtime_folders():
+            return {name for name in os.listdir("/tmp") if name.startswith(("runtime-", "korvane-runtime-"))}
+        before = runtime_folders()
+        _, exe = self.copy()
+        env = self.env(QT_QPA_PLATFORM="offscreen", TMPDIR=theirs.decode())
+        env.pop("XDG_RUNTIME_DIR")
+        process = subprocess.Popen([exe], cwd=self.cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.assertEqual(end_session(process), 0)
+        self.assertIn(b"korvane: TMPDIR is not used: %s is not your own folder" % theirs, process.stderr.read())
+        self.assertEqual(os.listdir(theirs), [])
+        self.assertEqual(runtime_folders(), before, "a runtime folder was left in /tmp")
+
 
 class Wayland(unittest.TestCase):
     """The program on a Wayland session: weston's headless back end, with or
