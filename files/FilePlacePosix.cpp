@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <utility>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -57,6 +58,24 @@ bool OnPseudoFileSystem(int fd)
     }
 }
 
+// Whether a user other than the effective one has gid as their main group.
+bool AnotherUserHasMainGroup(gid_t gid)
+{
+    static std::mutex lock; // setpwent and getpwent_r share one list
+    const std::lock_guard<std::mutex> held(lock);
+    std::vector<char> buffer(std::size_t(16384));
+    passwd entry{};
+    passwd *found = nullptr;
+    bool another = false;
+    int status = 0;
+    setpwent();
+    while (!another && (status = getpwent_r(&entry, buffer.data(), buffer.size(), &found)) == 0 && found)
+        another = found->pw_gid == gid && found->pw_uid != geteuid();
+    endpwent();
+    // A list that could not be read to its end may hold one.
+    return another || (status != 0 && status != ENOENT);
+}
+
 // Whether the folder is the user's private group's, as on systems that give
 // every user a group of their own (and so make folders with mode 0775).
 bool IsPrivateGroup(gid_t gid)
@@ -72,9 +91,12 @@ bool IsPrivateGroup(gid_t gid)
     std::vector<char> userBuffer(std::size_t(16384));
     passwd user{};
     passwd *me = nullptr;
-    return (!found->gr_mem || !found->gr_mem[0])
-           && getpwuid_r(geteuid(), &user, userBuffer.data(), userBuffer.size(), &me) == 0 && me
-           && std::strcmp(me->pw_name, found->gr_name) == 0;
+    if ((found->gr_mem && found->gr_mem[0])
+        || getpwuid_r(geteuid(), &user, userBuffer.data(), userBuffer.size(), &me) != 0 || !me
+        || std::strcmp(me->pw_name, found->gr_name) != 0)
+        return false;
+    // The member list leaves out the users whose main group it is.
+    return !AnotherUserHasMainGroup(gid);
 }
 
 // Whether anyone but the user may add, remove or rename what the folder holds.

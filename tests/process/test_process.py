@@ -509,6 +509,27 @@ class RootInAnotherUsersHome(ProgramCopies):
         self.assertEqual(os.listdir(theirs), [])
         self.assertEqual(runtime_folders(), before, "a runtime folder was left in /tmp")
 
+    def test_a_group_that_is_another_users_main_group_is_not_private(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode != 0:
+            self.skipTest("cannot make a mount namespace here")
+        # root's group, with no members listed, writable in the copy's
+        # folder: private until the user list (bound over /etc/passwd in a
+        # namespace of the test's own) has a user whose main group it is.
+        folder, exe = self.copy(b"group-writable")
+        os.chmod(folder, 0o775)
+        passwd = os.path.join(self.root, b"passwd")
+        with open("/etc/passwd", "rb") as system, open(passwd, "wb") as extended:
+            extended.write(system.read() + b"mal2:x:4242:0::/nonexistent:/usr/sbin/nologin\n")
+        for bind, where in (("", b"beside the executable"), ('mount --bind "$1" /etc/passwd && ',
+                                                             b"in your own folders")):
+            result = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                     bind + 'exec "$0" --help', exe, passwd], cwd=self.cwd, env=self.env(),
+                                    capture_output=True, timeout=PROGRESS_BOUND)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertIn(b"Files (%s)" % where, result.stdout)
+
 
 class Wayland(unittest.TestCase):
     """The program on a Wayland session: weston's headless back end, with or
