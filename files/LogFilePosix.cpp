@@ -83,8 +83,10 @@ std::error_code AppendTo(int fd, const char *line, std::size_t length, bool shar
     if (written < 0)
         return LastError();
     if (std::size_t(written) < total) {
-        // Should even that fail, the next line still starts on one of its own.
-        if (written > 0 && ftruncate(fd, status.st_size) != 0)
+        // Only under the lock: without it, another copy's line may have come
+        // after the size was looked at, and cutting back would take it too.
+        // Should the line stay cut, the next one still starts on its own.
+        if (written > 0 && locked && ftruncate(fd, status.st_size) != 0)
             return LastError();
         return Error(std::errc::no_space_on_device);
     }

@@ -761,6 +761,23 @@ TEST(SaveFile, ExtendedAttributesStay)
     }
 }
 
+// A line cut short while another program held the lock past the wait is
+// left as it is: without the lock, a cut back to the size looked at could
+// take a line that another copy appended meanwhile.
+TEST(LogFile, WithoutTheLockALineCutShortIsNotCutBack)
+{
+    const Folder folder;
+    const FilePath path = folder / "korvane.log";
+    const std::string before(RoomForFiles() - 11, 'x');
+    Put(path, before + "\n");
+    const auto held = HoldLock(path);
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(FailsOnAFullDisk([&] { return AppendLine(path, "this line does not fit\n", 23); }));
+    EXPECT_EQ(Slurp(path), before + "\nthis line ");
+    EXPECT_EQ(Outcome(AppendLine(path, "next\n", 5)), "ok");
+    EXPECT_EQ(Slurp(path), before + "\nthis line \nnext\n");
+}
+
 TEST(LogFile, WhatIsSwappedInBetweenTwoLinesIsRefusedAsEver)
 {
     Folder folder;
