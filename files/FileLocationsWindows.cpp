@@ -1,4 +1,5 @@
 #include "files/FileLocations.h"
+#include "files/FilePlaceWindows.h"
 #include "files/PathPartsWindows.h"
 
 #include <QString>
@@ -81,7 +82,9 @@ FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity
                            || Exists(folder + L"\\uninstall.exe");
     files.ini = ChangeFileExt(exePath, L".ini");
     files.log = ChangeFileExt(exePath, L".log");
-    if (!installed && (Exists(files.ini) || CanWriteIn(folder, NameOf(exePath))))
+    // Beside itself only in a folder that no one else may change: in one
+    // shared with others, the files may be swapped or planted.
+    if (!installed && !CheckNoOneElseMayChange(folder) && (Exists(files.ini) || CanWriteIn(folder, NameOf(exePath))))
         return files;
     const FilePath roaming = KnownFolder(FOLDERID_RoamingAppData);
     const FilePath local = KnownFolder(FOLDERID_LocalAppData);

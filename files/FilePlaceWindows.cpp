@@ -66,7 +66,73 @@ std::error_code CheckOwner(HANDLE file)
     return own ? std::error_code() : Error(std::errc::permission_denied);
 }
 
+// The user, the system, the Administrators, TrustedInstaller, and the
+// stand-ins for a folder's owner: whoever else may change a folder is
+// another user.
+bool IsTrustedSid(PSID sid)
+{
+    if (IsTokenUser(sid))
+        return true;
+    for (const WELL_KNOWN_SID_TYPE type :
+         {WinLocalSystemSid, WinBuiltinAdministratorsSid, WinCreatorOwnerSid, WinCreatorOwnerRightsSid}) {
+        unsigned char buffer[SECURITY_MAX_SID_SIZE];
+        DWORD length = sizeof buffer;
+        if (CreateWellKnownSid(type, nullptr, buffer, &length) && EqualSid(buffer, sid))
+            return true;
+    }
+    // NT SERVICE\TrustedInstaller, which owns the system's own folders.
+    static const DWORD installer[] = {956008885, 3418522649, 1831038044, 1853292631, 2271478464};
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID trusted = nullptr;
+    if (!AllocateAndInitializeSid(&nt, 6, SECURITY_SERVICE_ID_BASE_RID, installer[0], installer[1], installer[2],
+                                  installer[3], installer[4], 0, 0, &trusted))
+        return false;
+    const bool same = EqualSid(trusted, sid);
+    FreeSid(trusted);
+    return same;
+}
+
 } // namespace
+
+std::error_code CheckNoOneElseMayChange(const FilePath &folder)
+{
+    const HANDLE handle =
+        CreateFileW(folder.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    PSID owner = nullptr;
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD read = GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                       &owner, nullptr, &acl, nullptr, &descriptor);
+    CloseHandle(handle);
+    if (read != ERROR_SUCCESS)
+        return Error(std::errc::permission_denied);
+    // The owner may always change who may write; no ACL at all lets
+    // everyone do everything.
+    bool others = !owner || !IsTrustedSid(owner) || !acl;
+    // What adds, removes or renames what the folder holds, or hands those
+    // rights on.
+    constexpr ACCESS_MASK changes = GENERIC_ALL | GENERIC_WRITE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY
+                                    | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
+    for (DWORD i = 0; !others && i < acl->AceCount; ++i) {
+        void *entry = nullptr;
+        if (!GetAce(acl, i, &entry)) {
+            others = true;
+            break;
+        }
+        const auto *header = static_cast<const ACE_HEADER *>(entry);
+        if (header->AceFlags & INHERIT_ONLY_ACE || header->AceType == ACCESS_DENIED_ACE_TYPE)
+            continue;
+        // Entries of other kinds (callback, object) are taken as granting all.
+        const auto *allowed = static_cast<ACCESS_ALLOWED_ACE *>(entry);
+        others = header->AceType != ACCESS_ALLOWED_ACE_TYPE
+                 || ((allowed->Mask & changes) && !IsTrustedSid(const_cast<DWORD *>(&allowed->SidStart)));
+    }
+    LocalFree(descriptor);
+    return others ? Error(std::errc::permission_denied) : std::error_code();
+}
 
 std::error_code LastError()
 {

@@ -46,3 +46,9 @@ inline OVERLAPPED At(std::uint64_t offset)
 
 // Writes all of data at offset; false on any error.
 bool WriteAllAt(HANDLE file, std::uint64_t offset, const char *data, std::size_t length);
+
+// Whether no one but the user (the system and the Administrators aside) may
+// add, remove or rename what folder holds, or give others the right: its
+// owner and ACL, as a POSIX folder's owner and mode. A folder made in the
+// root of drive C: is every signed-in user's to change.
+std::error_code CheckNoOneElseMayChange(const FilePath &folder);

@@ -23,8 +23,13 @@ void RemoveLeftovers(const FilePath &folder, const FilePath &name)
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
-        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-            DeleteFileW((folder + L'\\' + found.cFileName).c_str());
+        // Only the user's own: another user's file of that name is theirs.
+        // It goes by the handle that was checked, not by its name again.
+        Descriptor leftover;
+        FILE_DISPOSITION_INFO remove = {TRUE};
+        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            && !OpenOwn(folder + L'\\' + found.cFileName, DELETE, OPEN_EXISTING, leftover))
+            SetFileInformationByHandle(ToHandle(leftover.Get()), FileDispositionInfo, &remove, sizeof remove);
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }

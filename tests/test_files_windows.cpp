@@ -191,9 +191,15 @@ TEST(SaveFile, AnotherOwnersFileIsNeitherReadNorWritten)
     TestFolder folder;
     const FilePath ini = folder / "korvane.ini";
     const FilePath log = folder / "korvane.log";
+    // And what looks like the leftover of a cut save, beside an INI of the
+    // user's own: another's file of that name is not the program's to remove.
+    const FilePath own = folder / "own.ini";
+    const FilePath leftover = folder / ".own.ini.saving-abcdef";
     Put(ini, settingsText);
     Put(log, "first\r\n");
-    if (!GiveToTheSystem(ini) || !GiveToTheSystem(log))
+    Put(own, settingsText);
+    Put(leftover, "theirs");
+    if (!GiveToTheSystem(ini) || !GiveToTheSystem(log) || !GiveToTheSystem(leftover))
         GTEST_SKIP() << "the owner of a file cannot be changed here (Wine keeps none)";
     std::string content;
     EXPECT_EQ(ReadRegularFile(ini, Limit, content), std::errc::permission_denied);
@@ -201,6 +207,62 @@ TEST(SaveFile, AnotherOwnersFileIsNeitherReadNorWritten)
     EXPECT_EQ(AppendLine(log, "second\n", 7), std::errc::permission_denied);
     EXPECT_EQ(Slurp(ini), settingsText);
     EXPECT_EQ(Slurp(log), "first\r\n");
+    EXPECT_EQ(Outcome(SaveFile(own, "new\r\n", Limit)), "ok");
+    EXPECT_EQ(Slurp(leftover), "theirs");
+}
+
+// Lets everyone add files to folder; false where the ACL does not stay, as
+// under Wine, which keeps none.
+bool LetEveryoneAddFiles(const FilePath &folder)
+{
+    EXPLICIT_ACCESS_W everyone = {};
+    everyone.grfAccessPermissions = FILE_ADD_FILE;
+    everyone.grfAccessMode = GRANT_ACCESS;
+    everyone.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+    everyone.Trustee.ptstrName = const_cast<wchar_t *>(L"EVERYONE");
+    PACL acl = nullptr, added = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::wstring name = folder;
+    bool kept = GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
+                                      nullptr, &descriptor)
+                    == ERROR_SUCCESS
+                && SetEntriesInAclW(1, &everyone, acl, &added) == ERROR_SUCCESS
+                && SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                         added, nullptr)
+                       == ERROR_SUCCESS;
+    LocalFree(added);
+    LocalFree(descriptor);
+    descriptor = nullptr;
+    acl = nullptr;
+    // Read back: Everyone may now add files.
+    kept = kept
+           && GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
+                                    nullptr, &descriptor)
+                  == ERROR_SUCCESS
+           && acl;
+    bool found = false;
+    unsigned char world[SECURITY_MAX_SID_SIZE];
+    DWORD length = sizeof world;
+    CreateWellKnownSid(WinWorldSid, nullptr, world, &length);
+    for (DWORD i = 0; kept && acl && i < acl->AceCount; ++i) {
+        void *entry = nullptr;
+        if (GetAce(acl, i, &entry) && static_cast<ACE_HEADER *>(entry)->AceType == ACCESS_ALLOWED_ACE_TYPE)
+            found = found || EqualSid(&static_cast<ACCESS_ALLOWED_ACE *>(entry)->SidStart, world);
+    }
+    LocalFree(descriptor);
+    return kept && found;
+}
+
+// The portable copy keeps its files beside itself only in a folder that no
+// one else may change, as on POSIX by the folder's mode.
+TEST(FileLocations, AFolderThatOthersMayChangeKeepsNoFilesBeside)
+{
+    TestFolder folder;
+    ASSERT_TRUE(CreateDirectoryW((folder / "shared").c_str(), nullptr));
+    EXPECT_FALSE(ChooseFileLocations(folder / "shared\\korvane.exe", TestProgram).perUser);
+    if (!LetEveryoneAddFiles(folder / "shared"))
+        GTEST_SKIP() << "a folder's ACL cannot be changed here (Wine keeps none)";
+    EXPECT_TRUE(ChooseFileLocations(folder / "shared\\korvane.exe", TestProgram).perUser);
 }
 
 TEST(SaveFile, TheOldFilesAttributesStay)
