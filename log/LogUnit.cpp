@@ -61,6 +61,9 @@ void TfrmLog::BuildView()
 {
     redMain = new QPlainTextEdit(this);
     redMain->setReadOnly(true);
+    // A caret that the keyboard moves and selects with, as in a read-only
+    // rich edit: a screen reader reads the lines by it.
+    redMain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     redMain->setUndoRedoEnabled(false);
     redMain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     redMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

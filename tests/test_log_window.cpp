@@ -212,6 +212,41 @@ TEST_F(LogWindow, CopyPutsTheSelectionOnTheClipboard)
     EXPECT_EQ(QApplication::clipboard()->text(), Lines(1, 2));
 }
 
+// The keyboard moves a caret through the lines and selects with it, and a
+// screen reader is told where it is.
+TEST_F(LogWindow, TheKeyboardMovesACaretThatScreenReadersFollow)
+{
+    Show();
+    log->chbAutoScroll->setChecked(false);
+    log->OnLogMessage("first line\n");
+    log->OnLogMessage("second line here\n");
+    Tick();
+    log->redMain->setFocus();
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(log->redMain);
+    ASSERT_TRUE(view && view->textInterface());
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int caret;
+    } moves[] = {
+        {Qt::Key_Home, Qt::ControlModifier, 0},   {Qt::Key_End, Qt::NoModifier, 10},
+        {Qt::Key_Down, Qt::NoModifier, 21},       {Qt::Key_Home, Qt::NoModifier, 11},
+        {Qt::Key_Right, Qt::ControlModifier, 18}, {Qt::Key_Right, Qt::NoModifier, 19},
+    };
+    for (const auto &move : moves) {
+        QTest::keyClick(log->redMain, Qt::Key(move.key), move.modifiers);
+        EXPECT_EQ(log->redMain->textCursor().position(), move.caret) << move.key;
+        EXPECT_EQ(view->textInterface()->cursorPosition(), move.caret) << move.key;
+    }
+    // Selected by keyboard, and copied by it.
+    QTest::keyClick(log->redMain, Qt::Key_End, Qt::ShiftModifier);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(log->redMain, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "ine here");
+    EXPECT_EQ(View(), "first line\nsecond line here\n");
+}
+
 TEST_F(LogWindow, ThreadsLogWhileTicksRun)
 {
     Show();
