@@ -149,6 +149,13 @@ void TfrmMain::BuildMenu()
     miHelp = menuBar()->addMenu(QStringLiteral("Help"));
     actShowAbout = miHelp->addAction(QStringLiteral("About"));
     ShowKeyboardHighlight(menuBar());
+    // F10 takes the keyboard into the menu bar, as on Windows, under every
+    // style and whatever a screen reader does with Alt: the first drop-down
+    // opens, and the arrows go on from there.
+    auto *enterMenuBar = new QAction(this);
+    enterMenuBar->setShortcut(Qt::Key_F10);
+    addAction(enterMenuBar);
+    connect(enterMenuBar, &QAction::triggered, this, [this] { menuBar()->setActiveAction(miView->menuAction()); });
 }
 
 void TfrmMain::ConnectHandlers()

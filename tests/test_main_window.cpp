@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <memory>
@@ -137,6 +139,27 @@ TEST_F(MainWindow, AltAloneHighlightsTheFirstEntryOfTheMenuBar)
     EXPECT_TRUE(highlighted());
     QTest::keyClick(bar, Qt::Key_Escape);
     EXPECT_FALSE(highlighted());
+}
+
+TEST_F(MainWindow, F10OpensTheFirstMenuUnderEveryStyle)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QString style = QApplication::style()->name();
+    for (const QString &name : QStyleFactory::keys()) {
+        QApplication::setStyle(name);
+        window->edText->setFocus();
+        QTest::keyClick(window->edText, Qt::Key_F10);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == window->miView; }))
+            << name.toStdString();
+        // The arrows go on to the next drop-down; Escape leaves.
+        QTest::keyClick(window->miView, Qt::Key_Right);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == window->miSettings; }))
+            << name.toStdString();
+        while (QApplication::activePopupWidget())
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    }
+    QApplication::setStyle(style);
 }
 
 TEST_F(MainWindow, TheFocusStartsInTheTextAndTabFollowsTheDesign)
