@@ -29,6 +29,14 @@ TfrmAbout::TfrmAbout(const ProgramIdentity &program, const FilePath &exeName, co
     BuildPanel(program, exeName, buildTimestamp);
     BuildLink(program);
     BuildButton();
+    // What a screen reader reads as the box opens: the whole text in reading
+    // order, with each value beside its caption (Orca reads no loose label
+    // of fewer than three words).
+    setAccessibleDescription(QStringList{ProductName->text(), Version->text() + u' ' + lblVersion->text(),
+                                         lblBuilt->text() + u' ' + lblBuildTimestamp->text(), Copyright->text(),
+                                         Comments->text(),
+                                         lblInfo1->text() + u' ' + lblInfo2->text() + u' ' + lblInfo3->text()}
+                                 .join(u'\n'));
 }
 
 QLabel *TfrmAbout::AddLabel(int left, int top, const QString &text)

@@ -66,6 +66,14 @@ TEST(AboutBox, ShowsTitleVersionAndBuildTime)
     EXPECT_EQ(about.lblBuildTimestamp->text(), "May  1 2026, 09:05:03");
     EXPECT_TRUE(about.ProductName->font().bold());
     EXPECT_TRUE(about.OKButton->isDefault());
+    // A screen reader reads the whole box as it opens, in reading order.
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(&about);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(
+        box->text(QAccessible::Description),
+        QStringLiteral("Korvane\nVersion %1\nBuilt May  1 2026, 09:05:03\nCopyright \u00A9 the Korvane developers\n"
+                       "Try out zlib compression by hand.\nVisit %2 for updates and documentation.")
+            .arg(QString::fromStdString(ThisProgram.version), QString::fromStdString(ThisProgram.makerUrl)));
     // A close button, which mutter and KWin show only when asked for, and
     // no minimise or maximise.
     EXPECT_TRUE(about.windowFlags() & Qt::WindowCloseButtonHint);
