@@ -84,6 +84,28 @@ TEST(AboutBox, ShowsTitleVersionAndBuildTime)
     EXPECT_EQ(unversioned.lblVersion->text(), "");
 }
 
+// The product name looks bold: its strokes hold clearly more ink than the
+// same name in the regular face, at every scale the tests draw.
+TEST(AboutBox, TheProductNameIsDrawnBold)
+{
+    SetAppTitle(QStringLiteral("Korvane"));
+    TfrmAbout about(ThisProgram, FilePath(), TestBuildTimestamp);
+    QLabel regular(about.ProductName->text());
+    regular.setFont(about.Version->font());
+    regular.adjustSize();
+    const auto ink = [](QWidget *label) {
+        const QImage image = label->grab().toImage();
+        double total = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                total += 1.0 - image.pixelColor(x, y).lightnessF();
+        return total;
+    };
+    const double bold = ink(about.ProductName), thin = ink(&regular);
+    EXPECT_GT(bold, 1.3 * thin) << "bold " << bold << ", regular " << thin << " in "
+                                << QFontInfo(about.ProductName->font()).family().toStdString();
+}
+
 // The picture is drawn for the screen it is on: at twice the pixels it shows
 // the same design, with edges as sharp as at one.
 TEST(AboutBox, ThePictureIsDrawnSharpAtEveryScale)

@@ -8,9 +8,11 @@
 void LoadDesignFaces()
 {
     // Its MS Sans Serif is left out: a face of bitmaps at three pixel sizes,
-    // it shows its letters spaced apart at any scale but one.
+    // it shows its letters spaced apart at any scale but one. So is its bold
+    // Tahoma, which draws thin strokes spaced apart: the regular face made
+    // bold by Qt looks bold.
     static const bool loaded = [] {
-        for (const char *file : {"tahoma.ttf", "tahomabd.ttf"}) {
+        for (const char *file : {"tahoma.ttf"}) {
             const QString path = QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file);
             if (QFile::exists(path))
                 QFontDatabase::addApplicationFont(path);
