@@ -16,6 +16,7 @@ struct SeenBox
     QString title;
     QString text;
     QMessageBox::Icon icon;
+    int width; // of the box as shown, without its frame
 };
 
 std::vector<SeenBox> CloseMessageBoxes(const std::function<void()> &action);

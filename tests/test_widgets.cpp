@@ -8,6 +8,8 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,14 @@ TEST(HandlerGuard, EscapedExceptionsAreReportedAndTheProgramGoesOn)
     EXPECT_EQ(boxes[0].text, "Disk on fire");
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes[0].title, "Demotool");
+
+    // Wide enough for its title, with the title bar's icon and buttons.
+    SetAppTitle(QStringLiteral("Averyveryverylongprogramname"));
+    boxes = CloseMessageBoxes([] { ShowMessage(QStringLiteral("x")); });
+    ASSERT_EQ(boxes.size(), 1u);
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    EXPECT_GE(boxes[0].width, title.horizontalAdvance(boxes[0].title) + 4 * title.height());
+    SetAppTitle(QStringLiteral("Demotool"));
 
     boxes = CloseMessageBoxes([] { RunHandler([] { throw 42; }); });
     ASSERT_EQ(boxes.size(), 1u);

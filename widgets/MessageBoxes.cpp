@@ -2,15 +2,33 @@
 
 #include "widgets/Placement.h"
 
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace {
 
 QString appTitle;
 
+int MinimumWidthForTitle(const QFontMetrics &font, const QString &title)
+{
+    // The title in a bold face, and six lines' height for the window's icon,
+    // its close button and the margins between them.
+    return font.horizontalAdvance(title) * 6 / 5 + 6 * font.height();
+}
+
 void ShowCentredBox(QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, AppTitle(), text, QMessageBox::Ok);
+    // Wide enough for the window manager to show the title whole, with the
+    // icon and buttons of the title bar beside it, as Windows widens a box
+    // to its caption.
+    // The box sizes itself to its layout, so the room is a row of it.
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(MinimumWidthForTitle(title, AppTitle()), 0), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     box.adjustSize();
     PlaceOnShow(&box);
     box.exec();
