@@ -1,4 +1,5 @@
 #include "widgets/FixedDialog.h"
+#include "widgets/FixedSizeHints.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -12,6 +13,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show)
+            TellFixedSize(window);
         if (event->type() == QEvent::WindowStateChange && window->isMinimized()) {
             QTimer::singleShot(0, window, [window] {
                 window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

@@ -162,11 +162,12 @@ class EndToEnd(unittest.TestCase):
             actions = self.desktop.run("xprop", "-id", str(dialog), "_NET_WM_ALLOWED_ACTIONS")
             for action in ("RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"):
                 self.assertNotIn("_NET_WM_ACTION_" + action, actions, title)
-            # The dialog's own hints ask for no minimise or maximise (Motif
-            # functions 0x8 and 0x10); openbox offers minimise all the same.
+            # The dialog's own hints ask for no resize, minimise or maximise
+            # (Motif functions 0x2, 0x8 and 0x10, which IceWM goes by);
+            # openbox offers minimise all the same.
             hints = self.desktop.run("xprop", "-id", str(dialog), "_MOTIF_WM_HINTS")
             functions = int(re.search(r"=\s*\S+,\s*(0x[0-9a-f]+|\d+)", hints).group(1), 0)
-            self.assertEqual(functions & 0x18, 0, title + ": " + hints)
+            self.assertEqual(functions & 0x1a, 0, title + ": " + hints)
             self.desktop.run("xdotool", "windowminimize", str(dialog), check=True)
             wait_for(lambda: "_NET_WM_STATE_HIDDEN" not in self.desktop.states(dialog) and self.desktop.windows(title),
                      what=title + " back from minimise")
