@@ -193,14 +193,14 @@ class Portable(WineSuite):
         # user's own: the window comes back against the edges, and the close
         # writes the place it had, keeping the user's line.
         program = self.start(ini="; mine\n[frmMain]\nAppPositionX=5000\nAppPositionY=-40\n")
+        # Wine's window rectangle and the window manager's frame differ by
+        # a border of a pixel or two.
         left, top, width, _ = self.desktop.frame(program.main)
-        self.assertTrue(SCREEN[0] - 16 <= left + width <= SCREEN[0] and 0 <= top < 32, (left, top, width))
+        self.assertTrue(abs(left + width - SCREEN[0]) <= 2 and 0 <= top < 32, (left, top, width))
         self.assertEqual(program.close()[0], 0)
         saved = program.read_bytes()
         self.assertTrue(saved.startswith(b"; mine\r\n[frmMain]\r\n"), saved)
         values = ini_values(saved)
-        # Wine's window rectangle and the window manager's frame differ by
-        # a border of a pixel or two.
         self.assertLessEqual(abs(int(values["AppPositionX"]) + int(values["AppWidth"]) - SCREEN[0]), 2, values)
         self.assertEqual(values["AppPositionY"], "0")
         # Where it was left, on the next start.
