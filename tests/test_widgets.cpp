@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 
 TEST(HandlerGuard, EscapedExceptionsAreReportedAndTheProgramGoesOn)
 {
@@ -153,7 +154,28 @@ TEST(AccessibleControls, DropDownListsTellTheirValueAndTheirLabel)
     box->setCurrentIndex(2);
     EXPECT_EQ(accessible->valueInterface()->currentValue().toInt(), 2);
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("500"));
-    ASSERT_EQ(accessible->childCount(), 1);
+    // The open list first, then each choice.
+    ASSERT_EQ(accessible->childCount(), 4);
     EXPECT_EQ(accessible->child(0)->role(), QAccessible::List);
     EXPECT_EQ(accessible->child(0)->childCount(), 3);
+    for (int i = 1; i <= 3; ++i) {
+        QAccessibleInterface *choice = accessible->child(i);
+        ASSERT_NE(choice, nullptr);
+        EXPECT_EQ(choice->role(), QAccessible::ListItem);
+        EXPECT_EQ(choice->text(QAccessible::Name), box->itemText(i - 1));
+        EXPECT_EQ(choice->parent(), accessible);
+        EXPECT_EQ(accessible->indexOfChild(choice), i);
+        EXPECT_EQ(choice->state().selected, i == 3);
+    }
+    EXPECT_EQ(accessible->child(4), nullptr);
+
+    // With the list's focus, the choice made is the focused one, which the
+    // focus moves to as the choice changes (the end-to-end suite hears it).
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Up);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(accessible->child(i)->state().focused, i == 2) << i;
 }

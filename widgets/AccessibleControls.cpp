@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -216,13 +218,77 @@ public:
     }
 };
 
-// A drop-down list that tells its value two ways, as screen readers look
-// for it: as its text, and as a value that changes with the choice (the
-// change is the event they speak it on). Its name is its label's.
+// One choice of a closed drop-down list, as a screen reader is told of it.
+// When the choice changes, the focus moves to the choice made: Orca speaks a
+// focused list by its label and role alone on a change of its value, and
+// speaks the newly focused choice, as it speaks GTK's lists.
+class AccessibleComboChoice : public QAccessibleInterface
+{
+public:
+    AccessibleComboChoice(QComboBox *box, int index) : list(box), index(index) {}
+
+    bool isValid() const override { return list && index < list->count(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return list ? list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(list.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text type) const override
+    {
+        return type == QAccessible::Name && isValid() ? list->itemText(index) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override { return list ? QRect(list->mapToGlobal(QPoint(0, 0)), list->size()) : QRect(); }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const bool chosen = isValid() && list->currentIndex() == index;
+        state.focusable = state.selectable = true;
+        state.selected = chosen;
+        state.focused = chosen && list->hasFocus();
+        state.invisible = !chosen;
+        return state;
+    }
+
+private:
+    QPointer<QComboBox> list;
+    int index;
+};
+
+// A drop-down list that tells its value three ways, as screen readers look
+// for it: as its text, as a value that changes with the choice, and by the
+// focus moving to the choice made. Its name is its label's.
 class AccessibleComboBox : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleValueInterface
 {
 public:
-    explicit AccessibleComboBox(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    explicit AccessibleComboBox(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+        // While the list is closed; an open list tells its own focus.
+        QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box](int index) {
+            if (index < 0 || !box->hasFocus() || box->view()->isVisible())
+                return;
+            QAccessibleEvent focus(Choice(index), QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        });
+    }
+    ~AccessibleComboBox() override
+    {
+        for (const QAccessible::Id id : choices)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    // The choice at index, made once and kept by Qt's registry until the
+    // list goes.
+    QAccessibleInterface *Choice(int index) const
+    {
+        while (int(choices.size()) <= index)
+            choices.push_back(
+                QAccessible::registerAccessibleInterface(new AccessibleComboChoice(box(), int(choices.size()))));
+        return QAccessible::accessibleInterface(choices[std::size_t(index)]);
+    }
 
     QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
 
@@ -235,15 +301,22 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // The open list is the one child, as with Qt's own.
-    int childCount() const override { return 1; }
+    // The open list first, as with Qt's own, then the choices.
+    int childCount() const override { return 1 + box()->count(); }
     QAccessibleInterface *child(int index) const override
     {
-        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(box()->view());
+        return index > 0 && index <= box()->count() ? Choice(index - 1) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child && child->object() == box()->view() ? 0 : -1;
+        if (child && child->object() == box()->view())
+            return 0;
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            if (QAccessible::accessibleInterface(choices[i]) == child)
+                return int(i) + 1;
+        return -1;
     }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 
@@ -324,6 +397,9 @@ public:
         else
             box()->showPopup();
     }
+
+private:
+    mutable std::vector<QAccessible::Id> choices;
 };
 
 QAccessibleInterface *AccessibleControl(const QString &, QObject *object)

@@ -59,14 +59,23 @@ def texts(name):
 def values(name, seconds):
     seen = []
 
+    # The value's change, and the focus moving to the choice made, which is
+    # what Orca speaks a closed list's new value on.
     def changed(event):
-        if event.source.getRole() == pyatspi.ROLE_COMBO_BOX:
+        if event.type.startswith("object:property-change") and event.source.getRole() == pyatspi.ROLE_COMBO_BOX:
             seen.append({"name": event.source.name, "text": shown_text(event.source)})
+        elif event.type.startswith("object:state-changed:focused") and event.detail1 \
+                and event.source.getRole() == pyatspi.ROLE_LIST_ITEM:
+            state = event.source.getState()
+            seen.append({"focused": event.source.name, "parent": event.source.parent.getRoleName(),
+                         "states": state.contains(pyatspi.STATE_FOCUSED) and state.contains(pyatspi.STATE_FOCUSABLE)})
+        if len(seen) >= 2:
             pyatspi.Registry.stop()
 
     box = next(node for node in nodes(application(name)) if node.getRole() == pyatspi.ROLE_COMBO_BOX)
     box.queryComponent().grabFocus()
-    pyatspi.Registry.registerEventListener(changed, "object:property-change:accessible-value")
+    pyatspi.Registry.registerEventListener(changed, "object:property-change:accessible-value",
+                                           "object:state-changed:focused")
     timer = threading.Timer(seconds, pyatspi.Registry.stop)
     timer.start()
     print("listening", flush=True)

@@ -489,7 +489,10 @@ class EndToEnd(unittest.TestCase):
         program.menu(MENU_CONFIGURATION, "Settings")
         seen = self.desktop.watch_values("korvane", 10)
         self.desktop.keys("Down")
-        self.assertEqual(seen(), [{"name": "Visible (buffered) log lines in log window:", "text": "2000"}])
+        # Orca speaks a focused list's value change by the list's label and
+        # role alone; the focus moving to the choice made is spoken.
+        self.assertCountEqual(seen(), [{"name": "Visible (buffered) log lines in log window:", "text": "2000"},
+                                       {"focused": "2000", "parent": "combo box", "states": True}])
         self.desktop.keys("Escape")
 
     def test_about_box_closes_on_enter_and_its_link_opens_the_browser(self):
