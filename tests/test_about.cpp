@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -127,7 +128,16 @@ TEST(AboutBox, ThePictureIsDrawnSharpAtEveryScale)
         EXPECT_EQ(at(15, 11.5), QColor(240, 244, 250)) << "a line of text, at " << ratio;
         EXPECT_EQ(at(31, 27.5), QColor(255, 210, 80)) << "the arrow, at " << ratio;
         EXPECT_EQ(at(45.5, 27), QColor(250, 250, 255)) << "the bytes, at " << ratio;
-        EXPECT_LT(at(30, 50).blue(), 220) << "the tile, at " << ratio;
+        // The tile darkens from its bottom to its top.
+        for (const QPointF point : {QPointF(30, 1.5), QPointF(5, 26.5), QPointF(30, 51.5)}) {
+            const qreal t = point.y() / 53;
+            const QColor tile(int(30 + 38 * t), int(90 + 48 * t), int(170 + 38 * t)), drawn = at(point.x(), point.y());
+            EXPECT_LE(std::abs(drawn.red() - tile.red()) + std::abs(drawn.green() - tile.green())
+                          + std::abs(drawn.blue() - tile.blue()),
+                      6)
+                << "the tile at " << point.y() << " is " << drawn.name().toStdString() << ", not "
+                << tile.name().toStdString() << ", at " << ratio;
+        }
         // Across the edge of a line of text, at most one pixel blends.
         int blended = 0;
         const int row = int(11.5 * 57 / 54 * ratio);
@@ -200,10 +210,24 @@ TEST_F(AboutLink, IsReachableWithTheKeyboardAndTakesThePalettesColour)
     EXPECT_EQ(browser.opened.size(), 2);
     EXPECT_TRUE(about.isVisible()) << "Enter on the link closed the box";
 
+    // An assistive tool can press the link and move the focus to it.
     QAccessibleInterface *link = QAccessible::queryAccessibleInterface(about.lblInfo2);
     ASSERT_TRUE(link);
     EXPECT_EQ(link->role(), QAccessible::Link);
     EXPECT_EQ(link->text(QAccessible::Name), about.lblInfo2->text());
+    ASSERT_NE(link->actionInterface(), nullptr);
+    const QStringList actions = link->actionInterface()->actionNames();
+    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::pressAction())) << testing::PrintToString(actions);
+    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::setFocusAction())) << testing::PrintToString(actions);
+    about.OKButton->setFocus();
+    link->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_TRUE(about.lblInfo2->hasFocus());
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(browser.opened.size(), 3);
+    // The picture is a graphic, not an empty label.
+    QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(about.ProgramIcon);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->role(), QAccessible::Graphic);
 
     // Blue on the default palette, and whatever a dark palette makes links.
     about.OKButton->setFocus();
