@@ -131,12 +131,27 @@ TEST_F(MainWindow, AltAloneHighlightsTheFirstEntryOfTheMenuBar)
                 count += image.pixelColor(x, y).rgb() == highlight;
         return count > image.width() * image.height() / 4;
     };
+    // The entries off the highlight still show their names.
+    const auto inked = [bar](QAction *entry) {
+        const QImage image = bar->grab(bar->actionGeometry(entry)).toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y).lightness() < 128;
+        return count;
+    };
     EXPECT_FALSE(highlighted());
+    EXPECT_GT(inked(window->miFile), 10);
     QTest::keyPress(window->edText, Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(window->edText, Qt::Key_Alt);
     ASSERT_TRUE(bar->hasFocus()) << "the keyboard is not on the menu bar";
     EXPECT_EQ(bar->activeAction(), window->miFile);
     EXPECT_TRUE(highlighted());
+    for (QAction *entry : bar->actions()) {
+        if (entry != window->miFile) {
+            EXPECT_GT(inked(entry), 10) << entry->text().toStdString() << " shows no name";
+        }
+    }
     QTest::keyClick(bar, Qt::Key_Escape);
     EXPECT_FALSE(highlighted());
 }
