@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <utility>
+
 TEST(HandlerGuard, EscapedExceptionsAreReportedAndTheProgramGoesOn)
 {
     SetAppTitle(QStringLiteral("Demotool"));
@@ -122,6 +124,21 @@ TEST(AccessibleControls, LineEditsAnswerEveryTextQueryWithTheirWholeText)
     EXPECT_EQ(text->textBeforeOffset(count, QAccessible::WordBoundary, &start, &end), QStringLiteral("hij"));
     EXPECT_EQ(text->textAfterOffset(3, QAccessible::WordBoundary, &start, &end), QStringLiteral(" "));
     EXPECT_EQ(text->textBeforeOffset(count, QAccessible::LineBoundary, &start, &end), QString());
+    EXPECT_EQ(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), edit.text());
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, count);
+
+    // The selection, read and made through the interface.
+    EXPECT_TRUE(accessible->state().selectableText);
+    EXPECT_EQ(text->selectionCount(), 0);
+    edit.setSelection(2, 3);
+    ASSERT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(2, 5));
+    text->setSelection(0, 7, 10);
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("hij"));
+    text->removeSelection(0);
+    EXPECT_FALSE(edit.hasSelectedText());
 
     // Editing through the interface is typing: a read-only edit refuses it.
     accessible->editableTextInterface()->replaceText(0, 6, QStringLiteral("xyz"));
@@ -168,6 +185,11 @@ TEST(AccessibleControls, DropDownListsTellTheirValueAndTheirLabel)
         EXPECT_EQ(choice->state().selected, i == 3);
     }
     EXPECT_EQ(accessible->child(4), nullptr);
+    EXPECT_EQ(accessible->indexOfChild(nullptr), -1);
+    EXPECT_EQ(accessible->indexOfChild(QAccessible::queryAccessibleInterface(label)), -1);
+    int start = -2, end = -2;
+    accessible->textInterface()->attributes(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 3)) << "the value's look is one run";
 
     // With the list's focus, the choice made is the focused one, which the
     // focus moves to as the choice changes (the end-to-end suite hears it).
