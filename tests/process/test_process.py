@@ -217,13 +217,23 @@ class Process(ProgramCopies):
 
 
     def test_start_without_a_display_says_so_in_one_line(self):
-        _, exe = self.copy()
-        for name, env in (("nothing set", self.env()), ("unreachable X display", self.env(DISPLAY=":9999"))):
+        # The hint names the program as it was started, quoted for a shell.
+        _, exe = self.copy(b"it's a run")
+        hint = "; to run it on a virtual display: xvfb-run '%s'" % exe.decode().replace("'", "'\\''")
+        for env, what in ((self.env(), "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)"),
+                          (self.env(DISPLAY=":9999"), "the display cannot be opened")):
             result = subprocess.run([exe], cwd=self.cwd, env=env, capture_output=True, timeout=PROGRESS_BOUND)
-            lines = result.stderr.decode(errors="replace").splitlines()
-            self.assertEqual(result.returncode, 1, name)
-            self.assertEqual(len(lines), 1, "%s: %r" % (name, lines))
-            self.assertIn("xvfb-run", lines[0], name)
+            self.assertEqual(result.returncode, 1, what)
+            self.assertEqual(result.stderr.decode(errors="replace").splitlines(), ["korvane: " + what + hint])
+
+    def test_a_warning_from_qt_at_start_is_shown_and_the_program_goes_on(self):
+        folder, exe = self.copy()
+        process = subprocess.Popen([exe, "-platform", "offscreen", "-style", "no-such-style"], cwd=self.cwd,
+                                   env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.assertEqual(end_session(process), 0)
+        self.assertIn("no-such-style", process.stderr.read())
+        self.assertTrue(os.path.exists(os.path.join(folder, b"korvane.ini")))
 
     def test_session_signals_close_the_window_and_save(self):
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -253,8 +263,10 @@ class Process(ProgramCopies):
             result = run(option)
             self.assertEqual(result.returncode, 2, option)
             self.assertEqual(result.stderr.splitlines()[0], "korvane: Missing value after '%s'." % option)
-        for typed, named in (("--no-such-option", "--no-such-option"), ("--bogus=1", "--bogus"), ("-q", "-q")):
-            result = run(typed)
+        for typed, named in ((("--no-such-option",), "--no-such-option"), (("--bogus=1",), "--bogus"),
+                             (("-q",), "-q"), (("-style", "fusion", "--bogus"), "--bogus"),
+                             (("-style", "bogus", "--bogus"), "--bogus")):
+            result = run(*typed)
             self.assertEqual(result.returncode, 2, typed)
             self.assertEqual(result.stderr.splitlines(),
                              ["korvane: Unknown option '%s'." % named, "Try 'korvane --help' for more information."])
@@ -591,7 +603,8 @@ class Wayland(unittest.TestCase):
         # Other arguments leave the choice of X; a platform chosen on the
         # command line, in either spelling, is the user's.
         for arguments, on_x in (((), True), (("-style", "fusion"), True), (("-platform", "wayland"), False),
-                                (("-platform=wayland",), False)):
+                                (("-platform=wayland",), False), (("--platform", "wayland"), False),
+                                (("--platform=wayland",), False)):
             process = self.run_and_end(env, *arguments)
             def window_on_x():
                 return bool(subprocess.run(["xdotool", "search", "--name", "^frmMain$"], env=env,
