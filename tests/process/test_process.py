@@ -216,6 +216,16 @@ class Process(ProgramCopies):
         self.assertRegex(errors, r"korvane: the settings could not be saved to .*korvane\.ini: .*[Ii]nput/output")
 
 
+    def test_a_new_file_that_cannot_be_linked_is_saved_through_a_named_one(self):
+        # No /proc to name the unnamed file through, a file system that
+        # refuses links, a full disk.
+        for error in ("ENOENT", "EPERM", "ENOSPC"):
+            folder, exe = self.copy(b"run-" + error.encode())
+            code, errors, calls = self.traced_run(folder, exe, ("-e", "inject=linkat:error=" + error))
+            self.assertEqual(code, 0, errors)
+            self.assertSavedSafely(calls, named_temporary=True)
+            self.assertEqual(sorted(os.listdir(folder)), [b"korvane", b"korvane.ini"], error)
+
     def test_start_without_a_display_says_so_in_one_line(self):
         # The hint names the program as it was started, quoted for a shell.
         _, exe = self.copy(b"it's a run")
