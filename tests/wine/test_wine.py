@@ -14,6 +14,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -233,7 +234,8 @@ class Portable(WineSuite):
         wait_for(lambda: os.path.exists(program.log), 10, "the log file")
         log = program.menu(MENU_VIEW, "Korvane Log")
         self.desktop.click(log, 300, 100)
-        self.assertRegex(self.desktop.copied(("ctrl+a", "ctrl+c")),
+        # A window just opened may not have the keyboard yet on a busy machine.
+        self.assertRegex(self.desktop.copied(("ctrl+a", "ctrl+c"), attempts=3),
                          r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Application started\r?\n?$")
         self.desktop.run("wmctrl", "-i", "-c", hex(log), check=True)
         wait_for(lambda: not self.desktop.windows("Korvane Log"), 10, "the log window to close")
@@ -257,7 +259,10 @@ class Portable(WineSuite):
             moved = self.move(program, place)
             with self.subTest(end=end[0]):
                 self.assertEqual(self.wine(*end).returncode, 0)
-                self.assertEqual(program.process.wait(timeout=30), 0)
+                # Once the windows have answered WM_ENDSESSION, Windows (and
+                # wineboot) may end a process that has not yet ended itself.
+                ended = (0, -signal.SIGKILL) if end[0] == "wineboot" else (0,)
+                self.assertIn(program.process.wait(timeout=30), ended)
                 self.wine_idle()
                 saved = program.read_bytes()
                 self.assertNotEqual(saved, before, "the place was not saved")
