@@ -186,14 +186,21 @@ class Desktop:
     def clipboard(self):
         return self.run("xclip", "-o", "-selection", "clipboard")
 
-    def copied(self, keys=("ctrl+c",)):
+    def copied(self, keys=("ctrl+c",), attempts=1):
         """What the program puts on the clipboard when sent keys: the
-        clipboard holds a mark of the test's own until it takes over."""
+        clipboard holds a mark of the test's own until it takes over. Keys
+        that may be lost (a copy is harmless to repeat) are sent up to
+        attempts times."""
         mark = "(nothing copied yet %f)" % time.monotonic()
         self.set_clipboard(mark)
-        self.keys(*keys)
-        return wait_for(lambda: (lambda text: text if text != mark else None)(self.clipboard()),
-                        timeout=10, what="the program to copy")
+        for attempt in range(attempts, 0, -1):
+            self.keys(*keys)
+            try:
+                return wait_for(lambda: (lambda text: text if text != mark else None)(self.clipboard()),
+                                timeout=10 if attempt == 1 else 3, what="the program to copy")
+            except AssertionError:
+                if attempt == 1:
+                    raise
 
     def set_clipboard(self, text, target=None, selection="clipboard"):
         """Puts text on the clipboard (or the primary selection), served by
