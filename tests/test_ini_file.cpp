@@ -209,6 +209,32 @@ TEST_P(IniFileWrite, SeveralKeysInOneWalkGiveWhatOneByOneGives)
     EXPECT_EQ(inOneWalk.Content(), oneByOne.Content());
 }
 
+// Keys added at the end of a hand-edited file that lacks its last line end
+// go in after one line end, together and in order.
+TEST(IniFileWrite, KeysAddedAfterAnUnendedLastLineGoInTogether)
+{
+    struct Case
+    {
+        std::string before;
+        std::vector<IniFile::Entry> entries;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"[frmMain]\nA=1", {{"frmMain", "B", "2"}, {"frmMain", "C", "3"}}, "[frmMain]\nA=1\nB=2\nC=3\n"},
+        {"[frmMain]\r\nA=1",
+         {{"Logging", "X", "1"}, {"Logging", "Y", "2"}},
+         "[frmMain]\r\nA=1\r\n[Logging]\r\nX=1\r\nY=2\r\n"},
+        {"[frmMain]\nA=1\n[Logging]\nZ=0",
+         {{"frmMain", "B", "2"}, {"Logging", "X", "1"}, {"frmMain", "C", "3"}, {"Logging", "Y", "2"}},
+         "[frmMain]\nA=1\nB=2\nC=3\n[Logging]\nZ=0\nX=1\nY=2\n"},
+    };
+    for (const Case &c : cases) {
+        IniFile ini(c.before);
+        ini.WriteStrings(c.entries);
+        EXPECT_EQ(ini.Content(), c.after) << c.before;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniFileWrite,
     testing::Values(
