@@ -131,6 +131,8 @@ TEST_F(SettingsFile, PlacementStaysOnTheScreenThatHoldsIt)
         {"AppPositionX=90000\nAppPositionY=90000\n", 674, 468, 350, 300}, // far from all
         {"AppWidth=1300\nAppPositionX=1100\n", 1004, 30, 1300, 300},      // too wide for the primary one only
         {"AppPositionX=-2147483648\nAppPositionY=-2147483648\n", 0, 0, 350, 300},
+        {"AppPositionX=900\nAppPositionY=-400\n", 674, 0, 350, 300},              // as near the primary as the right
+        {"AppHeight=0\nAppPositionX=900\nAppPositionY=30\n", 1024, 30, 350, 200}, // across two, without height
     };
     for (const Case &c : cases) {
         WriteAll(path, QByteArray("[frmMain]\n") + c.keys);
