@@ -206,7 +206,8 @@ class Desktop:
         """Puts text on the clipboard (or the primary selection), served by
         xclip (as target, when given) until the next owner takes over."""
         self.stop_clipboard()
-        self.clipboard_owner = subprocess.Popen(["xclip", "-i", "-selection", selection]
+        # In the foreground (-quiet), so that stop_clipboard ends it.
+        self.clipboard_owner = subprocess.Popen(["xclip", "-i", "-quiet", "-selection", selection]
                                                 + (["-t", target] if target else []), env=self.env,
                                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                                 stderr=subprocess.DEVNULL)

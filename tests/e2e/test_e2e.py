@@ -21,6 +21,12 @@ EIGHT_KEYS = ["AppWidth", "AppHeight", "AppPositionX", "AppPositionY", "Maximize
               "LogToFile", "MaxUiLogLines"]
 
 
+def peak_memory(pid):
+    """The process's peak resident memory so far, in bytes."""
+    with open("/proc/%d/status" % pid) as status:
+        return next(int(line.split()[1]) << 10 for line in status if line.startswith("VmHWM:"))
+
+
 def ini_values(text):
     return dict(re.findall(r"^(\w+)=(.*)$", text, re.M))
 
@@ -296,12 +302,21 @@ class EndToEnd(unittest.TestCase):
         # 1,050,576 characters is the longest text that could compress into the 1024-byte buffer.
         bound = 1050576
         program = self.start()
-        self.desktop.set_clipboard("7" * (3 * bound))
+        # 64 MiB offered by another client: the program asks it for no more
+        # than the bound needs. Read whole, as Qt would, the bytes and their
+        # UTF-16 text alone would take three times as much.
+        offered = 64 << 20
+        self.desktop.set_clipboard("7" * offered)
+        before = peak_memory(program.process.pid)
         program.click(*ED_TEXT)
         self.desktop.keys("ctrl+a", "ctrl+v")
         box = self.desktop.window("korvane", timeout=30)
         self.desktop.keys("Return")
         wait_for(lambda: box not in self.desktop.windows("korvane"), what="the box to close")
+        grown = peak_memory(program.process.pid) - before
+        self.assertLess(grown, 2 * offered, "the paste took %d MiB: more than the bound was read" % (grown >> 20))
+        # xclip waits for ever to give the rest of a transfer cut short.
+        self.desktop.stop_clipboard()
 
         # Copying a million characters takes the edit a moment; until then the
         # clipboard still serves what was pasted.
