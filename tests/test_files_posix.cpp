@@ -413,6 +413,8 @@ TEST_P(SavedIdentity, OwnerGroupModeAndLinksStay)
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_nlink, before.st_nlink);
+    // Replaced whole, unless other names would be split from it.
+    EXPECT_EQ(after.st_ino == before.st_ino, GetParam().hardLinked) << "replaced, or written in place";
     EXPECT_EQ(Slurp(path), "[frmMain]\nAppPositionX=55\n");
     if (GetParam().hardLinked) {
         EXPECT_EQ(Slurp(second), Slurp(path));
@@ -498,6 +500,29 @@ TEST(SaveFile, ThroughALinkIntoAFolderThatCannotBeSearchedSaysWhy)
                                  return Slurp(folder / "locked/korvane.ini") == settingsText ? 0 : 4;
                              }),
               0);
+}
+
+// Where the walk cannot even begin, the reason is the system's own.
+TEST(SaveFile, NoDescriptorLeftIsToldAsSuch)
+{
+    Folder folder;
+    const std::string path = folder / "korvane.ini";
+    Put(path, settingsText);
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    struct rlimit none = before;
+    none.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    std::string content;
+    const std::error_code read = ReadRegularFile(path, Limit, content);
+    const std::error_code saved = SaveFile(path, "new\n", Limit);
+    setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(read, std::errc::too_many_files_open) << read.message();
+    EXPECT_EQ(saved, std::errc::too_many_files_open) << saved.message();
+    EXPECT_EQ(Slurp(path), settingsText);
 }
 
 TEST(SaveFile, AWriteBitForAnyoneIsNoIntentToKeepTheFile)
@@ -860,9 +885,17 @@ TEST(SharedFolder, AFileWithASecondNameThereIsLeftAlone)
             return 5;
         if (Slurp(folder / "own.txt") != "the user's own\n")
             return 6;
-        // With one name, the file there is the user's as ever.
+        // With one name, the files there are the user's as ever.
         unlink((folder / "shared/korvane.ini").c_str());
-        return SaveFile(folder / "shared/korvane.ini", settingsText, Limit) ? 7 : 0;
+        unlink((folder / "shared/korvane.log").c_str());
+        if (SaveFile(folder / "shared/korvane.ini", settingsText, Limit)
+            || AppendLine(folder / "shared/korvane.log", "line\n", 5))
+            return 7;
+        if (ReadRegularFile(folder / "shared/korvane.ini", Limit, content) || content != settingsText
+            || SaveFile(folder / "shared/korvane.ini", "[s]\n", Limit)
+            || AppendLine(folder / "shared/korvane.log", "line\n", 5))
+            return 8;
+        return Slurp(folder / "shared/korvane.log") == "line\nline\n" ? 0 : 9;
     };
     Folder folder;
     EXPECT_EQ(check(folder), 0);
@@ -1117,6 +1150,13 @@ TEST_F(FileLocationsTest, VariablesThatLeadToCodeNameOnlyWhatNoOneElseMayChange)
     Put(conf, "<fontconfig/>");
     Put(home / "open.conf", "");
     ASSERT_EQ(chmod((home / "open.conf").c_str(), 0666), 0);
+    // In a sticky folder that others may write in, a file of one name is
+    // the user's; one of two names may be anyone's.
+    const std::string shared = home / "shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    Put(shared + "/one.conf", "<fontconfig/>");
+    ASSERT_EQ(link(conf.c_str(), (shared + "/two.conf").c_str()), 0);
     struct Row
     {
         const char *variable;
@@ -1133,11 +1173,14 @@ TEST_F(FileLocationsTest, VariablesThatLeadToCodeNameOnlyWhatNoOneElseMayChange)
         {"XDG_CONFIG_DIRS", open + "/missing", nullptr},     // anyone could make it
         {"FONTCONFIG_FILE", conf, conf.c_str()},
         {"FONTCONFIG_FILE", home / "open.conf", nullptr},
+        {"FONTCONFIG_FILE", shared + "/one.conf", nullptr}, // set below: kept
+        {"FONTCONFIG_FILE", shared + "/two.conf", nullptr},
         {"QT_LOGGING_CONF", plugins, nullptr}, // a folder, not a file
         {"FONTCONFIG_SYSROOT", "/", "/"},
     };
     const std::string resolvedLink = plugins + ":/usr/lib";
     rows[1].kept = resolvedLink.c_str();
+    rows[9].kept = rows[9].value.c_str();
     std::string theirs, theirLink;
     if (geteuid() == 0) {
         // Root with another user's folder, and their link to the system's file.
