@@ -323,6 +323,32 @@ class Process(ProgramCopies):
         self.assertRegex(lines[0], r"^korvane: the settings could not be saved to %s/\.config/korvane/korvane\.ini: \S"
                          % re.escape(home.decode()))
 
+    def test_an_ini_of_the_users_own_that_they_cannot_read_is_left_as_it_is(self):
+        # Writable but not readable: a save would replace what was never read.
+        os.chmod(self.root, 0o755)
+        folder, exe = self.copy()
+        ini = os.path.join(folder, b"korvane.ini")
+        text = b"; the user's\n[frmMain]\nAppPositionX=400\n"
+        with open(ini, "wb") as file:
+            file.write(text)
+        os.chmod(ini, 0o200)
+        as_root = os.geteuid() == 0
+        if as_root:
+            os.chown(folder, NOBODY, NOBODY)
+            os.chown(ini, NOBODY, NOBODY)
+        runtime = runtime_folder(self.root, NOBODY if as_root else None)
+        process = subprocess.Popen([exe], cwd="/", env=self.env(QT_QPA_PLATFORM="offscreen",
+                                                                XDG_RUNTIME_DIR=runtime.decode()),
+                                   preexec_fn=drop_to_nobody if as_root else None, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.assertEqual(end_session(process), 0)
+        self.assertRegex(process.stderr.read(),
+                         r"korvane: the settings could not be saved to \S*/korvane\.ini: Permission denied")
+        self.assertEqual(os.stat(ini).st_mode & 0o777, 0o200)
+        os.chmod(ini, 0o600)
+        self.assertEqual(read_bytes(ini), text)
+
     def test_a_lock_on_the_log_held_by_another_program_neither_hangs_nor_loses_the_settings(self):
         folder, exe = self.copy()
         log = os.path.join(folder, b"korvane.log")
