@@ -177,6 +177,29 @@ TEST_F(SettingsDialog, AnOpenLogWindowStaysOnTopWithTheMainWindow)
     }
 }
 
+// Every control at its designed place on its page; the label takes its
+// text's width.
+TEST_F(SettingsDialog, EveryControlIsAtItsDesignedPlace)
+{
+    Open([](TfrmSettings *dialog) {
+        struct Place
+        {
+            QWidget *control;
+            QRect designed;
+        } const places[] = {
+            {dialog->pcGeneral, {0, 0, 341, 214}},   {dialog->chbAlwaysOnTop, {3, 3, 325, 17}},
+            {dialog->chbLogToFile, {5, 3, 325, 17}}, {dialog->pnlBottom, {0, 214, 341, 37}},
+            {dialog->btnApply, {177, 6, 75, 25}},    {dialog->btnCancel, {258, 6, 75, 25}},
+        };
+        for (const Place &p : places)
+            EXPECT_EQ(p.control->geometry(), p.designed) << p.control->metaObject()->className();
+        EXPECT_EQ(dialog->lblUiCapacity->pos(), QPoint(5, 26));
+        EXPECT_EQ(dialog->cmbMaxUiLogLines->y(), 23);
+        EXPECT_EQ(dialog->cmbMaxUiLogLines->height(), 21);
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+}
+
 TEST_F(SettingsDialog, TheCapacityListLeavesItsLabelAndStaysInTheDialog)
 {
     Open([](TfrmSettings *dialog) {
