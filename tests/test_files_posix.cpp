@@ -1378,6 +1378,8 @@ TEST(NativePath, EveryByteSurvivesTheRoundTrip)
     const std::pair<std::string, QString> cases[] = {
         {"caf\xC3\xA9", QStringLiteral("caf\u00E9")},
         {"\xE2\x82\xAC and \xF0\x9F\x98\x80", QStringLiteral("\u20AC and \U0001F600")},
+        {"\xF1\x80\x80\x80 \xF4\x8F\xBF\xBF", QStringLiteral("\U00040000 \U0010FFFF")},
+        {"past \xF4\x90\x80\x80", QString::fromUtf16(u"past \xDCF4\xDC90\xDC80\xDC80")},
         {"home-\xFF\xFE", QString::fromUtf16(u"home-\xDCFF\xDCFE")},
         {"overlong \xC0\xAF", QString::fromUtf16(u"overlong \xDCC0\xDCAF")},
         {"surrogate \xED\xA0\x80", QString::fromUtf16(u"surrogate \xDCED\xDCA0\xDC80")},
