@@ -362,7 +362,10 @@ int main(int argc, char *argv[])
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-40s %10s %8s\n", "program / floor", "ratio", "target");
+    // Each figure beside its floor (in the benchmarks' unit, nanoseconds),
+    // its target and its aim; a miss of either is marked.
+    std::printf("\n%-40s %12s %12s %6s %7s %5s\n", "program / floor", "program ns", "floor ns", "ratio", "target",
+                "aim");
     for (const auto &[name, seconds] : reporter.seconds) {
         if (name.size() > std::strlen(Floor)
             && name.compare(name.size() - std::strlen(Floor), std::string::npos, Floor) == 0)
@@ -371,8 +374,15 @@ int main(int argc, char *argv[])
         if (floor == reporter.seconds.end() || floor->second <= 0)
             continue;
         const double ratio = seconds / floor->second;
-        const double target = name.rfind("INI ", 0) == 0 ? 3.0 : 1.5;
-        std::printf("%-40s %10.2f %5s%.1f %s\n", name.c_str(), ratio, "<= ", target, ratio <= target ? "" : "MISSED");
+        // The INI's one pass over a 16 MiB file: 1.3 on a quiet machine,
+        // up to 1.5 on a busy one.
+        const bool ini = name.rfind("INI ", 0) == 0;
+        const double target = ini ? 3.0 : 1.5, aim = ini ? 1.3 : 1.5;
+        std::printf("%-40s %12.0f %12.0f %6.2f %7.1f %5.1f %s\n", name.c_str(), seconds, floor->second, ratio, target,
+                    aim,
+                    ratio > target ? "MISSED"
+                    : ratio > aim  ? "above the aim"
+                                   : "");
     }
     benchmark::Shutdown();
     return 0;

@@ -234,42 +234,90 @@ void IniFile::WriteStrings(const std::vector<Entry> &entries)
     ApplyChanges(PlanWrites(entries));
 }
 
-std::vector<IniFile::Span> IniFile::Sections() const
+IniFile::Survey IniFile::SurveyText(const std::vector<std::string_view> &names,
+                                    const std::vector<std::vector<std::string_view>> &keysOf) const
 {
-    std::vector<Span> sections;
-    for (std::size_t at = NextHeader(bodyStart); at < content.size();) {
-        const Line header = LineAt(at);
-        at = NextHeader(header.end);
-        sections.push_back({header, at});
-    }
-    return sections;
+    Survey survey;
+    survey.sectionOf.assign(names.size(), Survey::None);
+    for (const auto &keys : keysOf)
+        survey.matches.emplace_back(keys.size());
+    std::string firsts; // in lower case
+    for (const auto &keys : keysOf)
+        for (const std::string_view key : keys)
+            if (const char lower = LowerCase(key.empty() ? '=' : key.front()); firsts.find(lower) == std::string::npos)
+                firsts += lower;
+
+    // Only a '[' or a key's first character with nothing but blanks before
+    // it on its line can open a header or a key's line: one pass jumps
+    // between those places, for the sections and the keys together.
+    const char *data = content.data();
+    std::size_t current = Survey::None; // the written name whose section is walked
+    const auto endSection = [&](std::size_t at) {
+        if (!survey.sections.empty() && survey.sections.back().end == Survey::None)
+            survey.sections.back().end = at;
+    };
+    ScanCaseless(std::string_view(content).substr(bodyStart), firsts, "[", [&](std::size_t offset) {
+        const std::size_t at = bodyStart + offset;
+        std::size_t begin = at;
+        while (begin > bodyStart && IsBlank(data[begin - 1]))
+            --begin;
+        if (begin != bodyStart && data[begin - 1] != '\n')
+            return true;
+        const Line line = LineAt(begin);
+        if (data[at] == '[') {
+            if (const auto name = HeaderName(Text(line))) {
+                endSection(begin);
+                survey.sections.push_back({line, Survey::None});
+                // Only the first section of a name is written to.
+                const auto n =
+                    std::size_t(std::find_if(names.begin(), names.end(),
+                                             [&](std::string_view written) { return SameName(*name, written); })
+                                - names.begin());
+                current = n < names.size() && survey.sectionOf[n] == Survey::None ? n : Survey::None;
+                if (current != Survey::None)
+                    survey.sectionOf[current] = survey.sections.size() - 1;
+                return true;
+            }
+        }
+        if (current != Survey::None)
+            if (const auto key = KeyName(Text(line)))
+                for (std::size_t k = 0; k < keysOf[current].size(); ++k)
+                    if (!survey.matches[current][k] && SameName(*key, keysOf[current][k]))
+                        survey.matches[current][k] = line;
+        return true;
+    });
+    endSection(content.size());
+    return survey;
 }
 
 std::vector<IniFile::Change> IniFile::PlanWrites(const std::vector<Entry> &entries) const
 {
-    const std::vector<Span> sections = Sections();
-    // The first section of the name, as an index; sections.size() for none.
-    const auto sectionOf = [&](std::string_view name) {
-        return std::size_t(std::find_if(sections.begin(), sections.end(),
-                                        [&](const Span &s) { return SameName(*HeaderName(Text(s.header)), name); })
-                           - sections.begin());
+    // The sections written, each with its keys, in the order of their first writes.
+    std::vector<std::string_view> names;
+    std::vector<std::vector<std::string_view>> keysOf;
+    const auto nameOf = [&](std::string_view section) {
+        return std::size_t(
+            std::find_if(names.begin(), names.end(), [&](std::string_view name) { return SameName(name, section); })
+            - names.begin());
     };
-    const auto sameKey = [](std::string_view key) { return [key](std::string_view k) { return SameName(k, key); }; };
-
-    // Each section's keys are looked for together, in one jump through it
-    // for each first character they share.
-    std::vector<std::vector<std::string_view>> wanted(sections.size());
-    for (const Entry &entry : entries)
-        if (const std::size_t s = sectionOf(entry.section); s < sections.size())
-            if (std::none_of(wanted[s].begin(), wanted[s].end(), sameKey(entry.key)))
-                wanted[s].push_back(entry.key);
-    std::vector<std::vector<std::optional<Line>>> matches(sections.size());
-    std::vector<std::size_t> afterLastKey(sections.size());
-    for (std::size_t s = 0; s < sections.size(); ++s)
-        if (!wanted[s].empty()) {
-            matches[s] = FindKeys(sections[s].header.end, sections[s].end, wanted[s]);
-            afterLastKey[s] = AfterLastKey(sections[s].header.end, sections[s].end);
+    const auto keyOf = [](const std::vector<std::string_view> &keys, std::string_view key) {
+        return std::size_t(std::find_if(keys.begin(), keys.end(), [&](std::string_view k) { return SameName(k, key); })
+                           - keys.begin());
+    };
+    for (const Entry &entry : entries) {
+        const std::size_t n = nameOf(entry.section);
+        if (n == names.size()) {
+            names.push_back(entry.section);
+            keysOf.emplace_back();
         }
+        if (keyOf(keysOf[n], entry.key) == keysOf[n].size())
+            keysOf[n].push_back(entry.key);
+    }
+    const Survey survey = SurveyText(names, keysOf);
+    std::vector<std::size_t> afterLastKey(names.size());
+    for (std::size_t n = 0; n < names.size(); ++n)
+        if (const std::size_t s = survey.sectionOf[n]; s != Survey::None)
+            afterLastKey[n] = AfterLastKey(survey.sections[s].header.end, survey.sections[s].end);
 
     // A key's line replaced, or a new line after the section's last key; a
     // key written twice keeps its first place. Sections that are not there
@@ -284,10 +332,10 @@ std::vector<IniFile::Change> IniFile::PlanWrites(const std::vector<Entry> &entri
     std::vector<NewSection> added;
     for (const Entry &entry : entries) {
         const std::string keyLine = std::string(entry.key) + '=' + entry.value;
-        const std::size_t s = sectionOf(entry.section);
-        if (s == sections.size()) {
+        const std::size_t n = nameOf(entry.section);
+        if (survey.sectionOf[n] == Survey::None) {
             auto it = std::find_if(added.begin(), added.end(),
-                                   [&](const NewSection &n) { return SameName(n.name, entry.section); });
+                                   [&](const NewSection &section) { return SameName(section.name, entry.section); });
             if (it == added.end())
                 it = added.insert(added.end(), {std::string(entry.section), {}});
             const auto key = std::find_if(it->keyLines.begin(), it->keyLines.end(),
@@ -305,13 +353,11 @@ std::vector<IniFile::Change> IniFile::PlanWrites(const std::vector<Entry> &entri
             before->inserted = before->removed ? keyLine : keyLine + end;
             continue;
         }
-        const std::size_t k =
-            std::size_t(std::find_if(wanted[s].begin(), wanted[s].end(), sameKey(entry.key)) - wanted[s].begin());
-        if (const std::optional<Line> &match = matches[s][k])
+        if (const std::optional<Line> &match = survey.matches[n][keyOf(keysOf[n], entry.key)])
             changes.push_back({match->begin, match->textEnd - match->begin, std::string(entry.section),
                                std::string(entry.key), keyLine});
         else
-            changes.push_back({afterLastKey[s], 0, std::string(entry.section), std::string(entry.key), keyLine + end});
+            changes.push_back({afterLastKey[n], 0, std::string(entry.section), std::string(entry.key), keyLine + end});
     }
     for (const NewSection &section : added) {
         std::string lines = '[' + section.name + ']' + end;

@@ -87,7 +87,18 @@ private:
         Line header;
         std::size_t end;
     };
-    std::vector<Span> Sections() const;
+    // The text's sections, and for each of names the first section of that
+    // name (or None) and there the first line of each of its keys: found in
+    // one pass over the text.
+    struct Survey
+    {
+        static constexpr std::size_t None = std::size_t(-1);
+        std::vector<Span> sections;
+        std::vector<std::size_t> sectionOf;                    // for each name
+        std::vector<std::vector<std::optional<Line>>> matches; // for each name, each key
+    };
+    Survey SurveyText(const std::vector<std::string_view> &names,
+                      const std::vector<std::vector<std::string_view>> &keysOf) const;
     // One change of the text that writes make: the text of a key's line
     // replaced (removed bytes of it), or lines put in at a place.
     struct Change

@@ -43,10 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-std::vector<std::size_t> Scanned(std::string_view text, std::string_view lowers, std::size_t stopAfter = SIZE_MAX)
+std::vector<std::size_t> Scanned(std::string_view text, std::string_view lowers, std::string_view exact = {},
+                                 std::size_t stopAfter = SIZE_MAX)
 {
     std::vector<std::size_t> found;
-    ScanCaseless(text, lowers, [&](std::size_t at) {
+    ScanCaseless(text, lowers, exact, [&](std::size_t at) {
         found.push_back(at);
         return found.size() < stopAfter;
     });
@@ -55,27 +56,36 @@ std::vector<std::size_t> Scanned(std::string_view text, std::string_view lowers,
 
 } // namespace
 
-// Every place of a wanted character, in either case, at every offset of the
-// sixteen-byte blocks and of the bytes after the last one; nothing else,
-// though other bytes differ from a wanted letter in bit 5 alone.
+// Every place of a wanted character, in either case (or, for an exact one,
+// as it is), at every offset of the blocks of sixteen and sixty-four bytes
+// and of the bytes after the last one; nothing else, though other bytes
+// differ from a wanted one in bit 5 alone.
 TEST(CaselessScan, FindsEachPlaceInEitherCaseAndNothingElse)
 {
-    const char *const letterSets[] = {"m", "am", "alm", "almx", "almxy", "_", "a_"};
-    for (const std::string_view lowers : letterSets)
-        for (std::size_t size = 0; size <= 40; ++size)
+    const std::pair<std::string_view, std::string_view> sets[] = {
+        {"m", ""},  {"am", ""},   {"alm", ""}, {"almx", ""}, {"almxy", ""},  {"_", ""},
+        {"a_", ""}, {"aml", "["}, {"", "["},   {"m", "[="},  {"aml", "[=;"},
+    };
+    for (const auto &[lowers, exact] : sets)
+        for (std::size_t size = 0; size <= 140; size += size < 40 ? 1 : 7)
             for (std::size_t at = 0; at < size; ++at) {
-                // '@' and '`' are 'A' and 'a' with bit 5 turned; '\x80' | 0x20 is no letter.
+                // '@' and '`' are 'A' and 'a' with bit 5 turned, '{' is '['
+                // with it; '\x80' | 0x20 is no letter.
                 std::string text(size, '@');
                 for (std::size_t i = 0; i < size; i += 3)
-                    text[i] = i % 2 ? '`' : '\xC1';
-                text[at] = at % 2 ? char(lowers[0] - (lowers[0] >= 'a' ? 32 : 0)) : lowers[0];
-                EXPECT_EQ(Scanned(text, lowers), std::vector<std::size_t>{at})
-                    << "'" << lowers << "' at " << at << " of " << size;
+                    text[i] = i % 2 ? '`' : i % 4 == 0 ? '{' : '\xC1';
+                if (lowers.empty() || (!exact.empty() && at % 3 == 0))
+                    text[at] = exact[at % exact.size()];
+                else
+                    text[at] = at % 2 ? char(lowers[0] - (lowers[0] >= 'a' ? 32 : 0)) : lowers[0];
+                EXPECT_EQ(Scanned(text, lowers, exact), std::vector<std::size_t>{at})
+                    << "'" << lowers << "' and '" << exact << "' at " << at << " of " << size;
             }
-    const std::string text = "Max\nalways\nLOG\nxMl";
-    EXPECT_EQ(Scanned(text, "ml"), (std::vector<std::size_t>{0, 5, 11, 16, 17}));
-    EXPECT_EQ(Scanned(text, "ml", 2), (std::vector<std::size_t>{0, 5})) << "the scan went on after visit said stop";
-    EXPECT_EQ(Scanned(std::string(100, 'M'), "m", 1), std::vector<std::size_t>{0});
+    const std::string text = "Max\nalways\n[LOG]\nxMl";
+    EXPECT_EQ(Scanned(text, "ml"), (std::vector<std::size_t>{0, 5, 12, 18, 19}));
+    EXPECT_EQ(Scanned(text, "ml", "["), (std::vector<std::size_t>{0, 5, 11, 12, 18, 19}));
+    EXPECT_EQ(Scanned(text, "ml", "", 2), (std::vector<std::size_t>{0, 5})) << "the scan went on after visit said stop";
+    EXPECT_EQ(Scanned(std::string(100, 'M'), "m", "", 1), std::vector<std::size_t>{0});
     EXPECT_EQ(Scanned(text, ""), std::vector<std::size_t>{});
 }
 
