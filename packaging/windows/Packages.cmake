@@ -56,13 +56,19 @@ foreach(at RANGE 0 ${last} 2)
     list(APPEND licence_files ${PROJECT_BINARY_DIR}/notices/${name})
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+# Qt looks for its plugins in the folder it was built in unless a qt.conf
+# beside the program says otherwise: on a user's machine that folder is
+# anyone's to make, and where it exists (this one) it holds plugins the
+# program never uses. (Not in the build folder, whose test programs take
+# Qt's own.)
+set(qt_conf ${CMAKE_CURRENT_LIST_DIR}/qt.conf)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/korvane.nsi.in ${PROJECT_BINARY_DIR}/korvane.nsi @ONLY)
 
 add_custom_command(OUTPUT ${stage}/.staged
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/platforms ${stage}/styles ${stage}/licences
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${KORVANE_COMMAND}> ${korvane_windows_dlls}
-            ${PROJECT_BINARY_DIR}/README.txt ${stage}/
+            ${PROJECT_BINARY_DIR}/README.txt ${qt_conf} ${stage}/
     COMMAND ${CMAKE_COMMAND} -E copy ${korvane_qt_root}/plugins/platforms/qwindows.dll ${stage}/platforms/
     COMMAND ${CMAKE_COMMAND} -E copy ${style_plugin} ${stage}/styles/
     # Without their symbols, which serve no user.
@@ -70,7 +76,7 @@ add_custom_command(OUTPUT ${stage}/.staged
             ${stage}/styles/${style_name}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_BINARY_DIR}/notices ${stage}
     COMMAND ${CMAKE_COMMAND} -E touch ${stage}/.staged
-    DEPENDS ${KORVANE_COMMAND} ${korvane_windows_dlls} ${PROJECT_BINARY_DIR}/README.txt ${licence_files}
+    DEPENDS ${KORVANE_COMMAND} ${korvane_windows_dlls} ${PROJECT_BINARY_DIR}/README.txt ${qt_conf} ${licence_files}
     COMMENT "Gathering ${package_name}")
 
 add_custom_command(OUTPUT ${zip}
