@@ -129,8 +129,8 @@ bench:
 	@[ -f $(WINDOWS_DIR)/build.ninja ] || sh scripts/configure-windows.sh $(WINDOWS_DIR)
 	cmake $(WINDOWS_DIR) -DKORVANE_BENCH=ON >/dev/null
 	cmake --build $(WINDOWS_DIR) --target benchmarks windows_packages
-	$(PYTHON) bench/startup.py $(WINDOWS_DIR)/korvane.exe $(WINDOWS_DIR)/floor_window.exe \
-		--wine $(WINDOWS_DIR)/run-in-wine.sh
+	$(PYTHON) bench/startup.py $$(ls -d $(WINDOWS_DIR)/korvane-*-win64 | tail -1)/korvane.exe \
+		$(WINDOWS_DIR)/floor_window.exe --wine $(WINDOWS_DIR)/run-in-wine.sh
 	$(PYTHON) bench/download_sizes.py $(WINDOWS_DIR)
 
 # Released builds take the build time, wherever it is embedded, from

@@ -5,8 +5,10 @@ least Qt Widgets program (one QMainWindow with one QLineEdit), several runs
 each; medians compared, and the peak resident memory of both. The windows are
 closed again by the script, and nothing is left running. With --wine
 RUN_IN_WINE, the two are Windows executables started under Wine through the
-Windows build's runner, in a Wine prefix of the run's own; their memory is
-Wine's and is not compared."""
+Windows build's runner, in a Wine prefix of the run's own, from a copy of the
+folder that holds the Windows program as the zip has it (its DLLs, plugins
+and qt.conf), with the floor beside it; their memory is Wine's and is not
+compared."""
 
 import os
 import select
@@ -25,6 +27,7 @@ from support import end_wine  # noqa: E402
 
 RUNS = int(os.environ.get("STARTUP_RUNS", "9"))
 TARGET = 1.3
+AIM = 1.15
 
 
 def peak_kilobytes(pid):
@@ -88,9 +91,16 @@ def main(korvane, floor, launcher=()):
         if launcher:
             desktop.env.update(WINEPREFIX=os.path.join(folder, "wine-prefix"), LC_ALL="C.UTF-8")
             subprocess.run(list(launcher) + ["cmd", "/c", "exit"], env=desktop.env, capture_output=True, timeout=300)
-        floor = os.path.abspath(floor)
-        program = os.path.join(folder, os.path.basename(korvane))
-        shutil.copy2(korvane, program)
+        if launcher:
+            # Both load what the zip's folder holds, and nothing else.
+            shipped = os.path.join(folder, "shipped")
+            shutil.copytree(os.path.dirname(os.path.abspath(korvane)), shipped)
+            program = os.path.join(shipped, os.path.basename(korvane))
+            floor = shutil.copy2(floor, shipped)
+        else:
+            floor = os.path.abspath(floor)
+            program = os.path.join(folder, os.path.basename(korvane))
+            shutil.copy2(korvane, program)
         results = {"korvane": [], "floor": []}
         launch_once(desktop, floor, "floor", folder, launcher)  # warms the file cache for both
         launch_once(desktop, program, "frmMain", folder, launcher)
@@ -109,9 +119,9 @@ def main(korvane, floor, launcher=()):
     time_ratio = median("korvane", 0) / median("floor", 0)
     memory_ratio = median("korvane", 1) / median("floor", 1)
     print("start-up until the window is mapped, median of %d runs%s:" % (RUNS, " under Wine" if launcher else ""))
-    print("  korvane %7.1f ms   floor %7.1f ms   ratio %.2f (target <= %.1f) %s"
-          % (1000 * median("korvane", 0), 1000 * median("floor", 0), time_ratio, TARGET,
-             "" if time_ratio <= TARGET else "MISSED"))
+    print("  korvane %7.1f ms   floor %7.1f ms   ratio %.2f (target <= %.1f, aim <= %.2f) %s"
+          % (1000 * median("korvane", 0), 1000 * median("floor", 0), time_ratio, TARGET, AIM,
+             "MISSED" if time_ratio > TARGET else "above the aim" if time_ratio > AIM else ""))
     if launcher:
         return
     print("  peak resident memory: korvane %d kB   floor %d kB   ratio %.2f (target <= %.1f) %s"
