@@ -10,10 +10,11 @@
 
 constexpr std::size_t ZlibBufferSize = 1024;
 
-// The longest text that can still compress into the buffer. Deflate spends
-// at least two bits on a match of 258 bytes (its longest), so each byte of
-// the stream beside zlib's 2-byte header and 4-byte check value stands for at
-// most 1032 bytes of text.
+// No longer text can compress into the buffer. Deflate spends at least two
+// bits on a match of 258 bytes (its longest), so each byte of the stream
+// beside zlib's 2-byte header and 4-byte check value stands for at most 1032
+// bytes of text. zlib's compress reaches a little less: a run of one
+// character fits up to 1,032,584 bytes.
 constexpr std::size_t MaxCompressibleTextLength = (ZlibBufferSize - 6) * 1032;
 
 // Each byte as "%02X, ": two upper-case digits, a comma and a blank.

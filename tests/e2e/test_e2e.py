@@ -299,7 +299,7 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(program.edit_text(*ED_TEXT), "from the selection")
 
     def test_a_paste_past_the_bound_is_cut_with_a_box(self):
-        # 1,050,576 characters is the longest text that could compress into the 1024-byte buffer.
+        # 1,050,576 characters: no text longer than that could compress into the 1024-byte buffer.
         bound = 1050576
         program = self.start()
         # 64 MiB offered by another client: the program asks it for no more
