@@ -64,6 +64,15 @@ std::optional<std::string_view> HeaderName(std::string_view line)
     return Trimmed(line.substr(1, close - 1));
 }
 
+// Adds to firsts (in lower case, each once) the first character of each of
+// keys, '=' for an empty one: what a search for the keys' lines looks for.
+void AddFirstCharacters(const std::vector<std::string_view> &keys, std::string &firsts)
+{
+    for (const std::string_view key : keys)
+        if (const char lower = LowerCase(key.empty() ? '=' : key.front()); firsts.find(lower) == std::string::npos)
+            firsts += lower;
+}
+
 } // namespace
 
 IniFile::IniFile(std::string text) : content(std::move(text))
@@ -92,18 +101,23 @@ std::string_view IniFile::Text(const Line &line) const
     return std::string_view(content).substr(line.begin, line.textEnd - line.begin);
 }
 
+std::optional<std::size_t> IniFile::LineOpenedAt(std::size_t at, std::size_t from) const
+{
+    std::size_t begin = at;
+    while (begin > from && IsBlank(content[begin - 1]))
+        --begin;
+    if (begin != from && content[begin - 1] != '\n')
+        return std::nullopt;
+    return begin;
+}
+
 std::size_t IniFile::NextHeader(std::size_t from) const
 {
     // Only a '[' with nothing but blanks before it on its line can open a
     // header, so the search jumps from one '[' to the next.
     for (auto open = content.find('[', from); open != std::string::npos; open = content.find('[', open + 1)) {
-        std::size_t begin = open;
-        while (begin > from && IsBlank(content[begin - 1]))
-            --begin;
-        if (begin == bodyStart || (begin > 0 && content[begin - 1] == '\n')) {
-            if (HeaderName(Text(LineAt(begin))))
-                return begin;
-        }
+        if (const auto begin = LineOpenedAt(open, from); begin && HeaderName(Text(LineAt(*begin))))
+            return *begin;
     }
     return content.size();
 }
@@ -156,23 +170,16 @@ std::vector<std::optional<IniFile::Line>> IniFile::FindKeys(std::size_t from, st
     // A settings file may be large, so the section is not walked line by
     // line: the search jumps between the places where one of the keys'
     // first characters (in either case) opens a line.
-    const char *data = content.data();
     std::vector<std::optional<Line>> found(keys.size());
     std::size_t missing = keys.size();
-    std::string firsts; // in lower case
-    for (const std::string_view key : keys) {
-        const char lower = LowerCase(key.empty() ? '=' : key.front());
-        if (firsts.find(lower) == std::string::npos)
-            firsts += lower;
-    }
+    std::string firsts;
+    AddFirstCharacters(keys, firsts);
     // A candidate: the key's first character at, in either case.
     ScanCaseless(std::string_view(content).substr(from, sectionEnd - from), firsts, [&](std::size_t offset) {
-        std::size_t begin = from + offset;
-        while (begin > from && IsBlank(data[begin - 1]))
-            --begin;
-        if (begin != from && data[begin - 1] != '\n')
+        const auto begin = LineOpenedAt(from + offset, from);
+        if (!begin)
             return true;
-        const Line line = LineAt(begin);
+        const Line line = LineAt(*begin);
         if (const auto name = KeyName(Text(line)))
             for (std::size_t k = 0; k < keys.size(); ++k)
                 if (!found[k] && SameName(*name, keys[k])) {
@@ -241,16 +248,13 @@ IniFile::Survey IniFile::SurveyText(const std::vector<std::string_view> &names,
     survey.sectionOf.assign(names.size(), Survey::None);
     for (const auto &keys : keysOf)
         survey.matches.emplace_back(keys.size());
-    std::string firsts; // in lower case
+    std::string firsts;
     for (const auto &keys : keysOf)
-        for (const std::string_view key : keys)
-            if (const char lower = LowerCase(key.empty() ? '=' : key.front()); firsts.find(lower) == std::string::npos)
-                firsts += lower;
+        AddFirstCharacters(keys, firsts);
 
     // Only a '[' or a key's first character with nothing but blanks before
     // it on its line can open a header or a key's line: one pass jumps
     // between those places, for the sections and the keys together.
-    const char *data = content.data();
     std::size_t current = Survey::None; // the written name whose section is walked
     const auto endSection = [&](std::size_t at) {
         if (!survey.sections.empty() && survey.sections.back().end == Survey::None)
@@ -258,15 +262,13 @@ IniFile::Survey IniFile::SurveyText(const std::vector<std::string_view> &names,
     };
     ScanCaseless(std::string_view(content).substr(bodyStart), firsts, "[", [&](std::size_t offset) {
         const std::size_t at = bodyStart + offset;
-        std::size_t begin = at;
-        while (begin > bodyStart && IsBlank(data[begin - 1]))
-            --begin;
-        if (begin != bodyStart && data[begin - 1] != '\n')
+        const auto begin = LineOpenedAt(at, bodyStart);
+        if (!begin)
             return true;
-        const Line line = LineAt(begin);
-        if (data[at] == '[') {
+        const Line line = LineAt(*begin);
+        if (content[at] == '[') {
             if (const auto name = HeaderName(Text(line))) {
-                endSection(begin);
+                endSection(*begin);
                 survey.sections.push_back({line, Survey::None});
                 // Only the first section of a name is written to.
                 const auto n =

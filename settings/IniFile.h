@@ -114,6 +114,10 @@ private:
     // Makes the changes; several lines put in at one place go in the order
     // of the changes.
     void ApplyChanges(std::vector<Change> changes);
+    // The start of the line that the character at opens, with nothing but
+    // blanks before it since from (a line's start); nothing when something
+    // else stands before it.
+    std::optional<std::size_t> LineOpenedAt(std::size_t at, std::size_t from) const;
     // Start of the first header line at or after from; the size when none.
     std::size_t NextHeader(std::size_t from) const;
     std::string_view LineEnd() const;
