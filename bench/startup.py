@@ -91,7 +91,6 @@ def main(korvane, floor, launcher=()):
         if launcher:
             desktop.env.update(WINEPREFIX=os.path.join(folder, "wine-prefix"), LC_ALL="C.UTF-8")
             subprocess.run(list(launcher) + ["cmd", "/c", "exit"], env=desktop.env, capture_output=True, timeout=300)
-        if launcher:
             # Both load what the zip's folder holds, and nothing else.
             shipped = os.path.join(folder, "shipped")
             shutil.copytree(os.path.dirname(os.path.abspath(korvane)), shipped)
