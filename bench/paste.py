@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A huge paste as a user meets it, on Xvfb with openbox: 100 MB on the
 clipboard, in either form of UTF-8 text, pasted into the text to compress.
-Measured: how long the paste takes until the window reports what it took, how fast the window answers
+Measured: how long the paste takes from the key press until the box that
+says what was taken is mapped (keys and map seen on the X server itself, so
+that no helper program's start counts), how fast the window answers
 afterwards (the window manager's _NET_WM_PING, answered by the event loop),
 its peak resident memory over its idle figure, and the processor time that
 the focused edit at its bound uses while idle."""
@@ -10,7 +12,8 @@ import os
 import sys
 import time
 
-from Xlib import X, display
+from Xlib import X, XK, display
+from Xlib.ext import xtest
 from Xlib.protocol import event as xevent
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
@@ -53,6 +56,24 @@ def ping_milliseconds(x, window):
     return float("inf")
 
 
+def paste_until_mapped(x):
+    """Ctrl+V through XTEST; seconds until the server maps a new window."""
+    control = x.keysym_to_keycode(XK.string_to_keysym("Control_L"))
+    v = x.keysym_to_keycode(XK.string_to_keysym("v"))
+    while x.pending_events():
+        x.next_event()
+    started = time.perf_counter()
+    for kind, code in ((X.KeyPress, control), (X.KeyPress, v), (X.KeyRelease, v), (X.KeyRelease, control)):
+        xtest.fake_input(x, kind, code)
+    x.flush()
+    while time.perf_counter() - started < 120:
+        while x.pending_events():
+            if x.next_event().type == X.MapNotify:
+                return time.perf_counter() - started
+        time.sleep(0.0005)
+    return float("inf")
+
+
 def measure(korvane, target):
     desktop = Desktop()
     try:
@@ -65,10 +86,10 @@ def measure(korvane, target):
 
         desktop.set_clipboard("7" * PASTE_BYTES, target)
         program.click(*ED_TEXT)
-        started = time.perf_counter()
-        desktop.keys("ctrl+a", "ctrl+v")
+        desktop.keys("ctrl+a")
+        time.sleep(0.5)
+        pasted = paste_until_mapped(x)
         box = desktop.window("korvane", timeout=120)
-        pasted = time.perf_counter() - started
         desktop.keys("Return")
         wait_for(lambda: box not in desktop.windows("korvane"), what="the box to close")
         desktop.stop_clipboard()
