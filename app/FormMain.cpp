@@ -8,6 +8,7 @@
 #include "widgets/Placement.h"
 #include "widgets/Platform.h"
 #include "widgets/Stacking.h"
+#include "widgets/WindowedLineEdit.h"
 #include "codec/HexListing.h"
 #include "log/Log.h"
 #include "log/LogUnit.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <type_traits>
 #include <utility>
 
 TfrmMain *frmMain = nullptr;
@@ -42,12 +44,13 @@ constexpr int ClientHeight = 218;
 constexpr int StatusBarHeight = 19;
 
 // Every edit has a bound, so that a huge paste cannot freeze the window
-// (a line edit lays out its whole line on every repaint). The text to
-// compress takes all that can still compress into the buffer. The listings
-// and the inflated text take 64 KiB: a listing of the largest stream, as
-// this program writes it, is 4096 characters, and one in any other spelling
-// of up to 64 characters per byte fits as well; only the first 2048 digits
-// are ever inflated. Inflated text is at most 1024 characters.
+// (QLineEdit lays out its whole line whenever it changes). The text to
+// compress takes all that can still compress into the buffer, in an edit
+// that lays out only what it shows. The listings and the inflated text take
+// 64 KiB: a listing of the largest stream, as this program writes it, is
+// 4096 characters, and one in any other spelling of up to 64 characters per
+// byte fits as well; only the first 2048 digits are ever inflated. Inflated
+// text is at most 1024 characters.
 constexpr std::size_t MaxListingLength = 64 * 1024;
 
 } // namespace
@@ -82,16 +85,20 @@ void TfrmMain::BuildBench()
         l->adjustSize();
         return l;
     };
-    auto edit = [this, client](int left, int top, int width, const QString &text, std::size_t maxLength) {
-        auto *e = new QLineEdit(text, client);
+    // Text cut at the bound is never cut silently; the box comes once the
+    // paste or key press is handled.
+    auto place = [this](auto *e, int left, int top, int width, std::size_t maxLength) {
         e->setGeometry(left, top, width, 22);
         e->setFont(FixedPitchDesignFont());
         e->setMaxLength(int(maxLength));
-        // Text cut at the bound is never cut silently; the box comes once
-        // the paste or key press is handled.
-        connect(e, &QLineEdit::inputRejected, this, [e] { TellWhatWasTaken(e); });
-        new LongTextGuard(e);
+        connect(e, &std::remove_pointer_t<decltype(e)>::inputRejected, this,
+                [e] { TellWhatWasTaken(e, e->maxLength()); });
         IgnoreAltLetters(e);
+        return e;
+    };
+    auto edit = [client, place](int left, int top, int width, std::size_t maxLength) {
+        auto *e = place(new QLineEdit(client), left, top, width, maxLength);
+        new LongTextGuard(e);
         return e;
     };
     auto button = [client](int left, int top, const QString &text) {
@@ -102,21 +109,25 @@ void TfrmMain::BuildBench()
     };
 
     Label1 = label(8, 11, QStringLiteral("Input text"));
-    edText = edit(64, 8, 265, QStringLiteral("abcdef"), MaxCompressibleTextLength);
+    // The one edit whose bound lets in a million characters lays out only
+    // what it shows.
+    edText = place(new WindowedLineEdit(QStringLiteral("abcdef"), client), 64, 8, 265, MaxCompressibleTextLength);
     btnCompressText = button(460, 8, QStringLiteral("Compress"));
     Label2 = label(9, 51, QStringLiteral("Hex zip"));
-    edTextCompressed = edit(64, 48, 471, QString(), MaxListingLength);
+    edTextCompressed = edit(64, 48, 471, MaxListingLength);
     lblBytes = label(474, 76, QStringLiteral("[bytes]"));
     Label3 = label(8, 123, QStringLiteral("Hex zip"));
-    edHex = edit(64, 120, 471, QString(), MaxListingLength);
+    edHex = edit(64, 120, 471, MaxListingLength);
     Label4 = label(9, 163, QStringLiteral("Out text"));
-    edUncompressed = edit(64, 160, 265, QString(), MaxListingLength);
+    edUncompressed = edit(64, 160, 265, MaxListingLength);
     btnUncompress = button(460, 158, QStringLiteral("Uncompress"));
 
     // What a screen reader says of each edit: the label beside it, and for the
     // two listings which one is which.
-    for (const auto &[label, edit] : {std::pair{Label1, edText}, std::pair{Label2, edTextCompressed},
-                                      std::pair{Label3, edHex}, std::pair{Label4, edUncompressed}}) {
+    for (const auto &[label, edit] : {std::pair<QLabel *, QWidget *>{Label1, edText},
+                                      {Label2, edTextCompressed},
+                                      {Label3, edHex},
+                                      {Label4, edUncompressed}}) {
         label->setBuddy(edit);
         edit->setAccessibleName(label->text());
     }

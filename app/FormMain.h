@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class WindowedLineEdit;
 class ApplicationWindows;
 class TfrmMain;
 
@@ -44,7 +45,7 @@ public:
     QAction *actShowSettings = nullptr;
     QAction *actShowLog = nullptr;
     QStatusBar *StatusBar = nullptr; // stays empty for the whole run
-    QLineEdit *edText = nullptr;
+    WindowedLineEdit *edText = nullptr;
     QPushButton *btnCompressText = nullptr;
     QLineEdit *edTextCompressed = nullptr; // the listing that Compress writes
     QLabel *lblBytes = nullptr;            // the listing's byte count

@@ -6,12 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QStyleHints>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,8 +18,6 @@ namespace {
 
 // Pastes of more characters than this go in at once.
 constexpr int LargePaste = 4096;
-// While an edit with more characters than this has the focus, no blinking.
-constexpr int LongText = 64 * 1024;
 
 // What a paste may put into edit: its bound less what stays of its text.
 int Room(const QLineEdit *edit)
@@ -43,17 +39,17 @@ void PasteAtOnce(QLineEdit *edit, QString text, bool cut)
     edit->setText(current.left(start) + text + current.mid(end));
     edit->setCursorPosition(start + int(text.size()));
     if (cut)
-        TellWhatWasTaken(edit);
+        TellWhatWasTaken(edit, edit->maxLength());
 }
 
 } // namespace
 
-void TellWhatWasTaken(QLineEdit *edit)
+void TellWhatWasTaken(QWidget *edit, int maxLength)
 {
-    QTimer::singleShot(0, edit, [edit] {
-        RunHandler([edit] {
-            ShowMessage(QStringLiteral("Only the first %1 characters were taken: the field holds no more.")
-                            .arg(edit->maxLength()));
+    QTimer::singleShot(0, edit, [maxLength] {
+        RunHandler([maxLength] {
+            ShowMessage(
+                QStringLiteral("Only the first %1 characters were taken: the field holds no more.").arg(maxLength));
         });
     });
 }
@@ -61,10 +57,6 @@ void TellWhatWasTaken(QLineEdit *edit)
 LongTextGuard::LongTextGuard(QLineEdit *edit) : QObject(edit), edit(edit)
 {
     edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textChanged, this, [this] {
-        if (this->edit->hasFocus())
-            UpdateBlinking();
-    });
     // The context menu's Paste goes through the guard as well.
     edit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(edit, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -97,10 +89,6 @@ bool LongTextGuard::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         break;
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-        UpdateBlinking();
-        break;
     default:
         break;
     }
@@ -119,11 +107,4 @@ void LongTextGuard::Paste(bool selection)
         PasteAtOnce(edit, std::move(clipped.text), clipped.more);
     else
         edit->insert(clipped.text);
-}
-
-void LongTextGuard::UpdateBlinking()
-{
-    static const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-    const bool still = edit->hasFocus() && edit->text().size() > LongText;
-    QGuiApplication::styleHints()->setCursorFlashTime(still ? 0 : flashTime);
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-// Keeps a line edit usable with texts of a million characters. QLineEdit
-// inserts a paste as one undo step per character (minutes for a million) and
-// lays out its whole line on every repaint, the cursor's blinks included. The
-// guard pastes large texts in one step (which cannot be undone) cut at the
-// edit's bound, and stops the cursor blinking while a long text has the focus.
+// Keeps a paste into a QLineEdit quick. QLineEdit inserts a paste as one undo
+// step per character (seconds for tens of thousands) and reads the whole
+// clipboard first. The guard reads no more than the edit's bound lets in,
+// and pastes large texts in one step (which cannot be undone).
 
 #include <QObject>
 
 class QLineEdit;
+class QWidget;
 
 class LongTextGuard : public QObject
 {
@@ -21,11 +21,10 @@ protected:
 
 private:
     void Paste(bool selection);
-    void UpdateBlinking();
 
     QLineEdit *edit;
 };
 
 // Tells the user, once the current event is handled, that only the first
 // maxLength characters of what was typed or pasted into edit were taken.
-void TellWhatWasTaken(QLineEdit *edit);
+void TellWhatWasTaken(QWidget *edit, int maxLength);

@@ -3,6 +3,7 @@
 #include "log/LogUnit.h"
 #include "settings/FormSettings.h"
 #include "app/FormMain.h"
+#include "widgets/WindowedLineEdit.h"
 #include "tests/ModalBoxes.h"
 #include "tests/QtPrinters.h"
 #include "tests/TemporaryProgram.h"
@@ -189,7 +190,8 @@ TEST_F(MainWindow, TheFocusStartsInTheTextAndTabFollowsTheDesign)
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after " << i << " presses of Tab";
     }
     // The edits' font: the design's 8 points, fixed-pitch.
-    for (const QLineEdit *edit : {window->edText, window->edTextCompressed, window->edHex, window->edUncompressed}) {
+    for (const QWidget *edit : std::initializer_list<QWidget *>{window->edText, window->edTextCompressed, window->edHex,
+                                                                window->edUncompressed}) {
         EXPECT_EQ(edit->font().pointSize(), 8);
         EXPECT_TRUE(edit->font().fixedPitch());
         // What is drawn, where the platform has fonts: Qt's offscreen one
@@ -486,35 +488,23 @@ TEST_F(MainWindow, FirstShowHandsTheCapacityToTheLogWindow)
 
 TEST_F(MainWindow, TextPastTheBoundIsCutOnlyWithAMessage)
 {
-    struct Case
-    {
-        QLineEdit *edit;
-        int bound;
-    };
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-    ASSERT_GT(flashTime, 0);
-    for (const Case &c : {Case{window->edText, int(MaxCompressibleTextLength)}, Case{window->edHex, 64 * 1024}}) {
-        QApplication::clipboard()->setText(QString(c.bound + 10, QLatin1Char('7')));
-        c.edit->clear();
-        c.edit->setFocus();
-        const std::vector<SeenBox> boxes = CloseMessageBoxes([&c] {
-            QTest::keyClick(c.edit, Qt::Key_V, Qt::ControlModifier);
+    const auto pastePastTheBound = [](auto *edit, int bound) {
+        QApplication::clipboard()->setText(QString(bound + 10, QLatin1Char('7')));
+        edit->clear();
+        edit->setFocus();
+        const std::vector<SeenBox> boxes = CloseMessageBoxes([edit] {
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
             QTest::qWait(50);
         });
-        EXPECT_EQ(c.edit->text().size(), c.bound);
-        // The cursor of an edit this long does not blink: each blink would lay out the whole line.
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        c.edit->setFocus();
-        const int expected = c.edit == window->edText ? 0 : flashTime;
-        EXPECT_TRUE(
-            QTest::qWaitFor([expected] { return QGuiApplication::styleHints()->cursorFlashTime() == expected; }));
+        EXPECT_EQ(edit->text().size(), bound);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text,
-                  QStringLiteral("Only the first %1 characters were taken: the field holds no more.").arg(c.bound));
-    }
+                  QStringLiteral("Only the first %1 characters were taken: the field holds no more.").arg(bound));
+    };
+    pastePastTheBound(window->edText, int(MaxCompressibleTextLength));
+    pastePastTheBound(window->edHex, 64 * 1024);
     // A large paste within the bound goes in at the cursor, whole and silently.
     window->edHex->setText(QStringLiteral("xy"));
     window->edHex->setCursorPosition(1);

@@ -1,6 +1,7 @@
 #include "widgets/AccessibleControls.h"
 #include "widgets/DesignFont.h"
 #include "widgets/HandlerGuard.h"
+#include "widgets/WindowedLineEdit.h"
 #include "tests/ModalBoxes.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <type_traits>
 #include <utility>
 
 TEST(HandlerGuard, EscapedExceptionsAreReportedAndTheProgramGoesOn)
@@ -80,10 +82,13 @@ TEST(AccessibleControls, TextPiecesCoverTheOffsetAndEndAtTheText)
     EXPECT_EQ(TextPieceAt(emoji, 2, QAccessible::CharBoundary).end, 3);
 }
 
-TEST(AccessibleControls, LineEditsAnswerEveryTextQueryWithTheirWholeText)
+namespace {
+
+template <typename Edit>
+void AnswersEveryTextQueryWithItsWholeText()
 {
     InstallAccessibleControls();
-    QLineEdit edit(QStringLiteral("abcdef hij"));
+    Edit edit(QStringLiteral("abcdef hij"));
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&edit);
     ASSERT_NE(accessible, nullptr);
     QAccessibleTextInterface *text = accessible->textInterface();
@@ -140,9 +145,37 @@ TEST(AccessibleControls, LineEditsAnswerEveryTextQueryWithTheirWholeText)
     text->removeSelection(0);
     EXPECT_FALSE(edit.hasSelectedText());
 
-    // Editing through the interface is typing: a read-only edit refuses it.
+    // Editing through the interface is typing.
     accessible->editableTextInterface()->replaceText(0, 6, QStringLiteral("xyz"));
     EXPECT_EQ(edit.text(), QStringLiteral("xyz hij"));
+    accessible->editableTextInterface()->insertText(3, QStringLiteral("!"));
+    EXPECT_EQ(edit.text(), QStringLiteral("xyz! hij"));
+
+    // Where the characters are drawn: one after another, each found again
+    // at its left end.
+    if constexpr (std::is_same_v<Edit, WindowedLineEdit>) {
+        edit.resize(200, 22);
+        edit.grab(); // QLineEdit places its text as it paints
+        for (int offset = 0; offset < 7; ++offset) {
+            const QRect at = text->characterRect(offset);
+            const QRect next = text->characterRect(offset + 1);
+            EXPECT_GT(at.width(), 0) << offset;
+            EXPECT_NEAR(next.left(), at.left() + at.width(), 1) << offset;
+            EXPECT_EQ(text->offsetAtPoint(QPoint(at.left() + 1, at.center().y())), offset);
+        }
+    }
+}
+
+} // namespace
+
+TEST(AccessibleControls, LineEditsAnswerEveryTextQueryWithTheirWholeText)
+{
+    AnswersEveryTextQueryWithItsWholeText<QLineEdit>();
+    AnswersEveryTextQueryWithItsWholeText<WindowedLineEdit>();
+
+    // A read-only edit refuses editing through the interface.
+    QLineEdit edit(QStringLiteral("xyz hij"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&edit);
     edit.setReadOnly(true);
     accessible->editableTextInterface()->deleteText(0, 3);
     EXPECT_EQ(edit.text(), QStringLiteral("xyz hij"));

@@ -1,5 +1,7 @@
 #include "widgets/AccessibleControls.h"
 
+#include "widgets/WindowedLineEdit.h"
+
 #include <QAccessibleWidget>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -9,6 +11,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -17,6 +20,48 @@ namespace {
 bool ShowsText(const QLineEdit *edit)
 {
     return edit->echoMode() == QLineEdit::Normal;
+}
+bool ShowsText(const WindowedLineEdit *)
+{
+    return true;
+}
+bool HidesWithStars(const QLineEdit *edit)
+{
+    return edit->echoMode() != QLineEdit::NoEcho;
+}
+bool HidesWithStars(const WindowedLineEdit *)
+{
+    return false;
+}
+
+// Where a character is on screen, in the edit's coordinates. QLineEdit's
+// is measured from the caret, which the edit tells: Qt keeps the line's
+// scroll to itself.
+QRect CharacterRect(const QLineEdit *edit, int offset)
+{
+    const QString all = edit->displayText();
+    if (offset < 0 || offset >= all.size())
+        return QRect();
+    const QFontMetrics metrics(edit->font());
+    const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int cursor = std::min(edit->cursorPosition(), int(all.size()));
+    const int from = std::min(offset, cursor);
+    const int to = std::max(offset, cursor);
+    const int shift = metrics.horizontalAdvance(all.mid(from, to - from));
+    const int left = caret.left() + (offset < cursor ? -shift : shift);
+    return QRect(left, caret.top(), metrics.horizontalAdvance(all.mid(offset, 1)), caret.height());
+}
+QRect CharacterRect(const WindowedLineEdit *edit, int offset)
+{
+    return edit->CharacterRect(offset);
+}
+int PositionAt(const QLineEdit *edit, QPoint local)
+{
+    return edit->inputMethodQuery(Qt::ImCursorPosition, QPointF(local)).toInt();
+}
+int PositionAt(const WindowedLineEdit *edit, QPoint local)
+{
+    return edit->PositionAt(local);
 }
 
 // Boundaries whose piece is the whole of a one-line text.
@@ -33,19 +78,21 @@ QString PieceText(const QString &text, TextPiece piece, int *startOffset, int *e
     return piece.start < 0 ? QString() : text.mid(piece.start, piece.end - piece.start);
 }
 
-// The text interface of a one-line edit.
+// The text interface of a one-line edit: a QLineEdit or a WindowedLineEdit.
+template <typename Edit>
 class AccessibleLineEdit : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface
 {
 public:
-    explicit AccessibleLineEdit(QLineEdit *edit) : QAccessibleWidget(edit, QAccessible::EditableText)
+    explicit AccessibleLineEdit(Edit *edit) : QAccessibleWidget(edit, QAccessible::EditableText)
     {
         addControllingSignal(QStringLiteral("textChanged(const QString&)"));
-        addControllingSignal(QStringLiteral("returnPressed()"));
+        if constexpr (std::is_same_v<Edit, QLineEdit>)
+            addControllingSignal(QStringLiteral("returnPressed()"));
     }
 
-    QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
+    Edit *edit() const { return static_cast<Edit *>(widget()); }
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -62,7 +109,7 @@ public:
         if (type == QAccessible::Value) {
             if (ShowsText(edit()))
                 result = edit()->text();
-            else if (edit()->echoMode() != QLineEdit::NoEcho)
+            else if (HidesWithStars(edit()))
                 result = QString(edit()->text().size(), QLatin1Char('*'));
         }
         if (result.isEmpty())
@@ -164,29 +211,17 @@ public:
             edit()->setSelection(startOffset, endOffset - startOffset);
     }
 
-    // Where a character is on screen, measured from the caret, which the edit
-    // tells: Qt keeps the line's scroll to itself.
     QRect characterRect(int offset) const override
     {
-        const QString all = edit()->displayText();
-        if (offset < 0 || offset >= all.size())
-            return QRect();
-        const QFontMetrics metrics(edit()->font());
-        const QRect caret = edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const int cursor = std::min(edit()->cursorPosition(), int(all.size()));
-        const int from = std::min(offset, cursor);
-        const int to = std::max(offset, cursor);
-        const int shift = metrics.horizontalAdvance(all.mid(from, to - from));
-        const int left = caret.left() + (offset < cursor ? -shift : shift);
-        const QRect rect(left, caret.top(), metrics.horizontalAdvance(all.mid(offset, 1)), caret.height());
-        return QRect(edit()->mapToGlobal(rect.topLeft()), rect.size());
+        const QRect rect = CharacterRect(edit(), offset);
+        return rect.isNull() ? rect : QRect(edit()->mapToGlobal(rect.topLeft()), rect.size());
     }
     int offsetAtPoint(const QPoint &point) const override
     {
         const QPoint local = edit()->mapFromGlobal(point);
         if (!edit()->rect().contains(local))
             return -1;
-        return edit()->inputMethodQuery(Qt::ImCursorPosition, QPointF(local)).toInt();
+        return PositionAt(edit(), local);
     }
     void scrollToSubstring(int startIndex, int endIndex) override
     {
@@ -405,7 +440,9 @@ private:
 QAccessibleInterface *AccessibleControl(const QString &, QObject *object)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(object))
-        return new AccessibleLineEdit(edit);
+        return new AccessibleLineEdit<QLineEdit>(edit);
+    if (auto *edit = qobject_cast<WindowedLineEdit *>(object))
+        return new AccessibleLineEdit<WindowedLineEdit>(edit);
     if (auto *box = qobject_cast<QComboBox *>(object); box && !box->isEditable())
         return new AccessibleComboBox(box);
     return nullptr;

@@ -1,0 +1,207 @@
+#include "widgets/LineEditText.h"
+#include "widgets/WindowedLineEdit.h"
+#include "tests/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A million characters: far past what is laid out at once.
+const int Long = 1 << 20;
+
+QString LongText()
+{
+    QString text;
+    text.reserve(Long);
+    for (int i = 0; i < Long; ++i)
+        text += QChar(u'a' + i % 26);
+    return text;
+}
+
+} // namespace
+
+TEST(LineEditText, TheBoundCutsWhatIsInsertedAndSaysSo)
+{
+    LineEditText line(5);
+    EXPECT_TRUE(line.Insert(QStringLiteral("abc")));
+    line.Select(1, 2); // "b" gives way, so three more fit
+    EXPECT_EQ(line.Room(), 3);
+    EXPECT_FALSE(line.Insert(QStringLiteral("wxyz")));
+    EXPECT_EQ(line.Text(), QStringLiteral("awxyc"));
+    EXPECT_EQ(line.Cursor(), 4);
+    EXPECT_FALSE(line.Insert(QStringLiteral("q")));
+    EXPECT_EQ(line.Text(), QStringLiteral("awxyc"));
+
+    // A cut never leaves half of a surrogate pair.
+    LineEditText pair(3);
+    EXPECT_FALSE(pair.Insert(QStringLiteral("ab\U0001F600")));
+    EXPECT_EQ(pair.Text(), QStringLiteral("ab"));
+
+    // A bound under the text's length cuts the text.
+    line.SetMaxLength(2);
+    EXPECT_EQ(line.Text(), QStringLiteral("aw"));
+    EXPECT_FALSE(line.CanUndo());
+}
+
+TEST(LineEditText, TypingIsUndoneAsOneStepAndEditsOneByOne)
+{
+    LineEditText line(100);
+    line.SetText(QStringLiteral("one two"));
+    line.Select(4, 7);
+    for (const QChar c : QStringLiteral("six"))
+        line.Insert(c, true);
+    EXPECT_EQ(line.Text(), QStringLiteral("one six"));
+    line.MoveCursor(0, false);
+    line.Insert(QStringLiteral("pasted "));
+    line.Remove(0, 1);
+    EXPECT_EQ(line.Text(), QStringLiteral("asted one six"));
+
+    line.Undo();
+    EXPECT_EQ(line.Text(), QStringLiteral("pasted one six"));
+    line.Undo();
+    EXPECT_EQ(line.Text(), QStringLiteral("one six"));
+    line.Undo(); // the typing, with the selection it replaced
+    EXPECT_EQ(line.Text(), QStringLiteral("one two"));
+    EXPECT_EQ(std::pair(line.Anchor(), line.Cursor()), std::pair(4, 7));
+    EXPECT_FALSE(line.CanUndo());
+
+    line.Redo();
+    EXPECT_EQ(line.Text(), QStringLiteral("one six"));
+    EXPECT_EQ(line.Cursor(), 7);
+    // A new edit drops what was undone.
+    line.Insert(QStringLiteral("!"));
+    EXPECT_FALSE(line.CanRedo());
+    line.Undo();
+    line.Undo();
+    EXPECT_EQ(line.Text(), QStringLiteral("one two"));
+}
+
+// What the edit draws, beside what QLineEdit draws for the same text: the
+// same frame, text, scroll and selection.
+TEST(WindowedLineEdit, DrawsAsQLineEditDoes)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        int selectionStart;
+        int selectionLength;
+    };
+    const QString longer = QStringLiteral("The quick brown fox jumps over the lazy dog, twice over the lazy dog");
+    for (const Case &c : {Case{"short", QStringLiteral("abcdef"), -1, 0}, Case{"scrolled to the end", longer, -1, 0},
+                          Case{"selected backwards", longer, 60, -20},
+                          Case{"right to left", QStringLiteral("\u05e9\u05dc\u05d5\u05dd abc"), -1, 0}}) {
+        QLineEdit reference(c.text);
+        WindowedLineEdit edit(c.text);
+        for (QWidget *widget : {static_cast<QWidget *>(&reference), static_cast<QWidget *>(&edit)})
+            widget->resize(160, 22);
+        if (c.selectionStart >= 0) {
+            reference.setSelection(c.selectionStart, c.selectionLength);
+            edit.setSelection(c.selectionStart, c.selectionLength);
+        }
+        EXPECT_EQ(edit.grab().toImage(), reference.grab().toImage()) << c.name;
+    }
+}
+
+// A million characters, from their end back past where the first stretch
+// laid out ends: the caret stays in view, and once it reaches the view's
+// left end the text moves by one character a key, without a jump.
+TEST(WindowedLineEdit, TheViewFollowsTheCaretSteadilyThroughALongText)
+{
+    WindowedLineEdit edit(QString{});
+    edit.setMaxLength(Long);
+    edit.setText(QString(Long, QLatin1Char('x')));
+    edit.resize(160, 22);
+    edit.end(false);
+    const QRect view = edit.contentsRect();
+    int leftEnd = -1;
+    for (int i = 1; i <= 9000; ++i) {
+        QTest::keyClick(&edit, Qt::Key_Left);
+        ASSERT_EQ(edit.cursorPosition(), Long - i);
+        const QRect at = edit.CharacterRect(edit.cursorPosition());
+        ASSERT_TRUE(view.contains(at.topLeft())) << "after " << i << " presses";
+        if (leftEnd < 0 && i > 100)
+            leftEnd = at.left();
+        if (leftEnd >= 0) {
+            ASSERT_NEAR(at.left(), leftEnd, 1) << "after " << i << " presses"; // scrolled in whole pixels
+        }
+    }
+    // The far start is laid out only when the caret goes there.
+    EXPECT_TRUE(edit.CharacterRect(0).isNull());
+    QTest::keyClick(&edit, Qt::Key_Home);
+    EXPECT_FALSE(edit.CharacterRect(0).isNull());
+    EXPECT_TRUE(edit.CharacterRect(Long - 1).isNull());
+}
+
+// Selecting, copying, replacing and undoing the whole of a million
+// characters, with the keys a user has.
+TEST(WindowedLineEdit, KeysWorkOnTheWholeOfALongText)
+{
+    const QString text = LongText();
+    WindowedLineEdit edit(QString{});
+    edit.setMaxLength(Long);
+    edit.setText(text);
+    edit.resize(160, 22);
+    QSignalSpy edited(&edit, &WindowedLineEdit::textEdited);
+
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClick(&edit, Qt::Key_Left);
+    QTest::keyClick(&edit, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(edit.selectedText(), text.left(Long - 1));
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), text.left(Long - 1));
+
+    QTest::keyClicks(&edit, QStringLiteral("ab"));
+    EXPECT_EQ(edit.text(), QStringLiteral("ab") + text.right(1));
+    EXPECT_EQ(edited.count(), 2);
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), text);
+    EXPECT_EQ(edit.selectedText(), text.left(Long - 1));
+
+    // Words move the caret within the stretch laid out.
+    edit.setText(QStringLiteral("one two three"));
+    edit.home(false);
+    QTest::keyClick(&edit, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(edit.cursorPosition(), 4);
+    QTest::keyClick(&edit, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("one three"));
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), QStringLiteral("one thre"));
+}
+
+TEST(WindowedLineEdit, TheMousePlacesTheCaretAndSelects)
+{
+    WindowedLineEdit edit(QStringLiteral("alpha beta gamma"));
+    edit.resize(200, 22);
+    const QRect b = edit.CharacterRect(6);
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(b.left() + 1, b.center().y()));
+    EXPECT_EQ(edit.cursorPosition(), 6);
+    const QRect g = edit.CharacterRect(11);
+    QTest::mouseClick(&edit, Qt::LeftButton, Qt::ShiftModifier, QPoint(g.left() + 1, g.center().y()));
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("beta "));
+    QTest::mouseDClick(&edit, Qt::LeftButton, {}, g.center());
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("gamma"));
+}
+
+TEST(WindowedLineEdit, APastePastTheBoundTakesWhatFitsAndSaysSo)
+{
+    WindowedLineEdit edit(QStringLiteral("[]"));
+    edit.setMaxLength(10);
+    edit.setCursorPosition(1);
+    QSignalSpy rejected(&edit, &WindowedLineEdit::inputRejected);
+    QApplication::clipboard()->setText(QString(20, QLatin1Char('z')));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QLatin1Char('[') + QString(8, QLatin1Char('z')) + QLatin1Char(']'));
+    EXPECT_EQ(rejected.count(), 1);
+    // The paste is one step to undo.
+    edit.undo();
+    EXPECT_EQ(edit.text(), QStringLiteral("[]"));
+}

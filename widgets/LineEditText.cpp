@@ -1,0 +1,127 @@
+#include "widgets/LineEditText.h"
+
+LineEditText::LineEditText(int maxLength) : maxLength(std::max(0, maxLength))
+{
+}
+
+QString LineEditText::SelectedText() const
+{
+    return text.mid(SelectionStart(), SelectionEnd() - SelectionStart());
+}
+
+int LineEditText::Room() const
+{
+    return std::max(0, maxLength - int(text.size()) + (SelectionEnd() - SelectionStart()));
+}
+
+void LineEditText::SetMaxLength(int length)
+{
+    maxLength = std::max(0, length);
+    if (text.size() > maxLength)
+        SetText(text);
+}
+
+void LineEditText::SetText(const QString &replacement)
+{
+    QString next = replacement.left(maxLength); // replacement may be text itself
+    last = Change{0, std::move(text), next};
+    text = std::move(next);
+    cursor = anchor = int(text.size());
+    ++revision;
+    steps.clear();
+    undone = 0;
+    typing = false;
+}
+
+void LineEditText::MoveCursor(int position, bool mark)
+{
+    cursor = std::clamp(position, 0, int(text.size()));
+    if (!mark)
+        anchor = cursor;
+    typing = false;
+}
+
+void LineEditText::Select(int anchorAt, int cursorAt)
+{
+    anchor = std::clamp(anchorAt, 0, int(text.size()));
+    MoveCursor(cursorAt, true);
+}
+
+bool LineEditText::Insert(const QString &inserted, bool typed)
+{
+    const int start = SelectionStart();
+    const int end = SelectionEnd();
+    QString taken = inserted.left(Room());
+    // A cut never parts a surrogate pair.
+    if (taken.size() < inserted.size() && !taken.isEmpty() && taken.back().isHighSurrogate())
+        taken.chop(1);
+    const bool whole = taken.size() == inserted.size();
+    if (taken.isEmpty() && start == end)
+        return whole;
+    const int cursorBefore = cursor;
+    const int anchorBefore = anchor;
+    Change change{start, text.mid(start, end - start), std::move(taken)};
+    Apply(change);
+    cursor = anchor = start + int(change.inserted.size());
+    Record(std::move(change), cursorBefore, anchorBefore, typed);
+    return whole;
+}
+
+void LineEditText::Remove(int start, int end)
+{
+    start = std::clamp(start, 0, int(text.size()));
+    end = std::clamp(end, start, int(text.size()));
+    if (start == end)
+        return;
+    const int cursorBefore = cursor;
+    const int anchorBefore = anchor;
+    Change change{start, text.mid(start, end - start), QString()};
+    Apply(change);
+    cursor = anchor = start;
+    Record(std::move(change), cursorBefore, anchorBefore, false);
+}
+
+void LineEditText::Undo()
+{
+    if (!CanUndo())
+        return;
+    ++undone;
+    const Step &step = steps[steps.size() - undone];
+    Apply(Change{step.change.position, step.change.inserted, step.change.removed});
+    cursor = step.cursorBefore;
+    anchor = step.anchorBefore;
+    typing = false;
+}
+
+void LineEditText::Redo()
+{
+    if (!CanRedo())
+        return;
+    const Step &step = steps[steps.size() - undone];
+    --undone;
+    Apply(step.change);
+    cursor = anchor = step.change.position + int(step.change.inserted.size());
+    typing = false;
+}
+
+void LineEditText::Apply(const Change &change)
+{
+    text.replace(change.position, change.removed.size(), change.inserted);
+    last = change; // shares the texts, copies none
+    ++revision;
+}
+
+void LineEditText::Record(Change change, int cursorBefore, int anchorBefore, bool typed)
+{
+    steps.resize(steps.size() - undone);
+    undone = 0;
+    if (typed && typing && !steps.empty() && change.removed.isEmpty()) {
+        Change &open = steps.back().change;
+        if (change.position == open.position + open.inserted.size()) {
+            open.inserted += change.inserted;
+            return;
+        }
+    }
+    steps.push_back(Step{std::move(change), cursorBefore, anchorBefore});
+    typing = typed;
+}
