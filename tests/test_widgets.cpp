@@ -17,7 +17,6 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include <type_traits>
 #include <utility>
 
 TEST(HandlerGuard, EscapedExceptionsAreReportedAndTheProgramGoesOn)
@@ -153,16 +152,14 @@ void AnswersEveryTextQueryWithItsWholeText()
 
     // Where the characters are drawn: one after another, each found again
     // at its left end.
-    if constexpr (std::is_same_v<Edit, WindowedLineEdit>) {
-        edit.resize(200, 22);
-        edit.grab(); // QLineEdit places its text as it paints
-        for (int offset = 0; offset < 7; ++offset) {
-            const QRect at = text->characterRect(offset);
-            const QRect next = text->characterRect(offset + 1);
-            EXPECT_GT(at.width(), 0) << offset;
-            EXPECT_NEAR(next.left(), at.left() + at.width(), 1) << offset;
-            EXPECT_EQ(text->offsetAtPoint(QPoint(at.left() + 1, at.center().y())), offset);
-        }
+    edit.resize(200, 22);
+    edit.grab(); // QLineEdit places its text as it paints
+    for (int offset = 0; offset < 7; ++offset) {
+        const QRect at = text->characterRect(offset);
+        const QRect next = text->characterRect(offset + 1);
+        EXPECT_GT(at.width(), 0) << offset;
+        EXPECT_NEAR(next.left(), at.left() + at.width(), 1) << offset;
+        EXPECT_EQ(text->offsetAtPoint(QPoint(at.left() + 1, at.center().y())), offset);
     }
 }
 

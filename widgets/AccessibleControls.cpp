@@ -36,7 +36,7 @@ bool HidesWithStars(const WindowedLineEdit *)
 
 // Where a character is on screen, in the edit's coordinates. QLineEdit's
 // is measured from the caret, which the edit tells: Qt keeps the line's
-// scroll to itself.
+// scroll to itself. The caret's rectangle has the caret in its middle.
 QRect CharacterRect(const QLineEdit *edit, int offset)
 {
     const QString all = edit->displayText();
@@ -48,7 +48,7 @@ QRect CharacterRect(const QLineEdit *edit, int offset)
     const int from = std::min(offset, cursor);
     const int to = std::max(offset, cursor);
     const int shift = metrics.horizontalAdvance(all.mid(from, to - from));
-    const int left = caret.left() + (offset < cursor ? -shift : shift);
+    const int left = caret.left() + caret.width() / 2 + (offset < cursor ? -shift : shift);
     return QRect(left, caret.top(), metrics.horizontalAdvance(all.mid(offset, 1)), caret.height());
 }
 QRect CharacterRect(const WindowedLineEdit *edit, int offset)
