@@ -150,11 +150,14 @@ TEST(WindowedLineEdit, KeysWorkOnTheWholeOfALongText)
     edit.setText(text);
     edit.resize(160, 22);
     QSignalSpy edited(&edit, &WindowedLineEdit::textEdited);
+    QSignalSpy selected(&edit, &WindowedLineEdit::selectionChanged);
 
     QTest::keyClick(&edit, Qt::Key_End);
     QTest::keyClick(&edit, Qt::Key_Left);
+    EXPECT_EQ(selected.count(), 0) << "the caret moved, and nothing was selected";
     QTest::keyClick(&edit, Qt::Key_Home, Qt::ShiftModifier);
     EXPECT_EQ(edit.selectedText(), text.left(Long - 1));
+    EXPECT_EQ(selected.count(), 1);
     QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), text.left(Long - 1));
 

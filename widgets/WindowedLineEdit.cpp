@@ -252,8 +252,8 @@ void WindowedLineEdit::Change(Operation operation, bool edited)
 {
     const unsigned revision = model.Revision();
     const int cursor = model.Cursor();
-    const int selectionStart = model.SelectionStart();
-    const int selectionEnd = model.SelectionEnd();
+    const int selectedFrom = selectionStart();
+    const int selectedTo = selectionEnd();
     operation();
     if (model.Revision() != revision) {
         const LineEditText::Change &change = model.LastChange();
@@ -274,7 +274,8 @@ void WindowedLineEdit::Change(Operation operation, bool edited)
         QAccessible::updateAccessibility(&moved);
         emit cursorPositionChanged(cursor, model.Cursor());
     }
-    if (model.SelectionStart() != selectionStart || model.SelectionEnd() != selectionEnd) {
+    // A caret that moves with nothing selected changes no selection.
+    if (selectionStart() != selectedFrom || selectionEnd() != selectedTo) {
         QAccessibleTextSelectionEvent selected(this, model.SelectionStart(), model.SelectionEnd());
         selected.setCursorPosition(model.Cursor());
         QAccessible::updateAccessibility(&selected);
