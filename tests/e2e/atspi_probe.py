@@ -13,6 +13,10 @@ reader asks, through AT-SPI, and prints the answers as JSON.
                                      list, then waits up to SECONDS for a
                                      value change of a drop-down list and
                                      prints the list's name and text then
+  atspi_probe.py NAME edits SECONDS  waits up to SECONDS for text put into
+                                     a text field and the caret's move
+                                     after it, and prints the caret's moves
+                                     and the insertions seen until then
 """
 
 import json
@@ -84,6 +88,30 @@ def values(name, seconds):
     json.dump(seen, sys.stdout)
 
 
+def edits(name, seconds):
+    seen = []
+
+    # What Orca speaks as the user moves through a field and types in it.
+    def changed(event):
+        if event.source.getRole() != pyatspi.ROLE_TEXT:
+            return
+        if event.type.startswith("object:text-caret-moved"):
+            seen.append({"name": event.source.name, "caret": event.detail1})
+            if any("inserted" in s for s in seen):
+                pyatspi.Registry.stop()
+        elif event.type.startswith("object:text-changed:insert"):
+            seen.append({"name": event.source.name, "inserted": event.any_data, "at": event.detail1})
+
+    application(name)
+    pyatspi.Registry.registerEventListener(changed, "object:text-caret-moved", "object:text-changed:insert")
+    timer = threading.Timer(seconds, pyatspi.Registry.stop)
+    timer.start()
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+    timer.cancel()
+    json.dump(seen, sys.stdout)
+
+
 def press_link(name):
     link = next(node for node in nodes(application(name)) if node.getRole() == pyatspi.ROLE_LINK)
     action = link.queryAction()
@@ -99,5 +127,7 @@ if __name__ == "__main__":
         texts(sys.argv[1])
     elif sys.argv[2] == "press-link":
         press_link(sys.argv[1])
+    elif sys.argv[2] == "edits":
+        edits(sys.argv[1], float(sys.argv[3]))
     else:
         values(sys.argv[1], float(sys.argv[3]))

@@ -94,8 +94,18 @@ class Desktop:
         """Starts listening for a value change of a drop-down list; the
         function returned waits for it (seconds at most) and gives what was
         seen."""
+        return self._watch(application, "values", seconds)
+
+    def watch_edits(self, application, seconds):
+        """Starts listening for the caret's moves in text fields and what is
+        typed into them; the function returned waits for an insertion and
+        the caret's move after it (seconds at most) and gives what was
+        seen."""
+        return self._watch(application, "edits", seconds)
+
+    def _watch(self, application, mode, seconds):
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_probe.py")
-        watcher = subprocess.Popen(["/usr/bin/python3", script, application, "values", str(seconds)], env=self.env,
+        watcher = subprocess.Popen(["/usr/bin/python3", script, application, mode, str(seconds)], env=self.env,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if watcher.stdout.readline().strip() != "listening":
             watcher.kill()

@@ -498,6 +498,17 @@ class EndToEnd(unittest.TestCase):
             self.assertLess(field["seconds"], 1.0, field["name"])
             self.assertEqual(field["run"], [0, count], "%s: its last character is left out" % field["name"])
 
+    def test_screen_readers_hear_the_caret_move_and_the_typing(self):
+        self.desktop.start_accessibility()
+        program = self.start()
+        program.click(*ED_TEXT)
+        seen = self.desktop.watch_edits("korvane", 10)
+        self.desktop.keys("Home", "Right")
+        self.desktop.type("x")
+        field = {"name": "Input text"}
+        self.assertEqual(seen(), [dict(field, caret=0), dict(field, caret=1), dict(field, inserted="x", at=1),
+                                  dict(field, caret=2)])
+
     def test_screen_readers_hear_the_capacity_list_change(self):
         self.desktop.start_accessibility()
         program = self.start("[Logging]\nMaxUiLogLines=1000\n")
