@@ -79,6 +79,16 @@ TEST(AccessibleControls, TextPiecesCoverTheOffsetAndEndAtTheText)
                                             "b");
     EXPECT_EQ(TextPieceAt(emoji, 2, QAccessible::CharBoundary).start, 1);
     EXPECT_EQ(TextPieceAt(emoji, 2, QAccessible::CharBoundary).end, 3);
+
+    // Deep in a long text, pieces are found where they are; one longer than
+    // the reach is cut where the reach ends.
+    const QString runs =
+        QString(100000, QLatin1Char('x')) + QStringLiteral(" hello ") + QString(100000, QLatin1Char('y'));
+    EXPECT_EQ(TextPieceAt(runs, 100003, QAccessible::WordBoundary).start, 100001);
+    EXPECT_EQ(TextPieceAt(runs, 100003, QAccessible::WordBoundary).end, 100006);
+    EXPECT_EQ(TextPieceAt(runs, 100003, QAccessible::CharBoundary).start, 100003);
+    EXPECT_EQ(TextPieceAt(runs, 50000, QAccessible::WordBoundary).start, 50000 - 4096);
+    EXPECT_EQ(TextPieceAt(runs, 50000, QAccessible::WordBoundary).end, 50000 + 4096);
 }
 
 namespace {

@@ -64,6 +64,9 @@ int PositionAt(const WindowedLineEdit *edit, QPoint local)
     return edit->PositionAt(local);
 }
 
+// How far from an offset its piece's ends are looked for.
+constexpr int BoundaryReach = 4096;
+
 // Boundaries whose piece is the whole of a one-line text.
 bool IsWholeLine(QAccessible::TextBoundaryType boundary)
 {
@@ -471,13 +474,17 @@ TextPiece TextPieceAt(const QString &text, int offset, QAccessible::TextBoundary
         type = QTextBoundaryFinder::Sentence;
         break;
     }
-    // The start and the end of the text are boundaries of every kind, so both
-    // searches end within it.
-    QTextBoundaryFinder finder(type, text);
-    finder.setPosition(offset + 1);
-    const int start = int(finder.toPreviousBoundary());
-    finder.setPosition(offset);
-    const int end = int(finder.toNextBoundary());
+    // Boundaries are looked for near the offset only: a text of a million
+    // characters is not walked whole for each question, and a piece longer
+    // than the reach is cut where the reach ends. The ends of the stretch
+    // looked at are boundaries of every kind, so both searches end within it.
+    const int from = std::max(0, offset - BoundaryReach);
+    const int to = std::min(count, offset + BoundaryReach);
+    QTextBoundaryFinder finder(type, text.constData() + from, to - from);
+    finder.setPosition(offset - from + 1);
+    const int start = from + int(finder.toPreviousBoundary());
+    finder.setPosition(offset - from);
+    const int end = from + int(finder.toNextBoundary());
     return {start, end};
 }
 

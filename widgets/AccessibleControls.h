@@ -16,7 +16,9 @@ void InstallAccessibleControls();
 // The piece of a one-line text that holds offset for a screen reader's
 // boundary (a character, a word or the blanks between two, a sentence, the
 // whole line), as [start, end). An offset outside the text, or at its end,
-// gives the empty piece at the end (or at -1 for one before the start).
+// gives the empty piece at the end (or at -1 for one before the start). A
+// word or a sentence of more than 4096 characters is cut 4096 characters
+// from the offset.
 struct TextPiece
 {
     int start;
