@@ -5,7 +5,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QInputMethodEvent>
@@ -32,6 +31,8 @@ constexpr int Margin = 1024;
 // QLineEdit's margins between its frame and its text.
 constexpr int HorizontalMargin = 2;
 constexpr int VerticalMargin = 1;
+// QLineEdit's bound until one is set.
+constexpr int DefaultMaxLength = 32767;
 
 // Whether position parts a character from what belongs to it: a surrogate
 // pair or a combining mark.
@@ -130,7 +131,7 @@ QAction *AddEntry(QMenu *menu, const char *text, QKeySequence::StandardKey key, 
 
 } // namespace
 
-WindowedLineEdit::WindowedLineEdit(const QString &text, QWidget *parent) : QWidget(parent), model(32767)
+WindowedLineEdit::WindowedLineEdit(const QString &text, QWidget *parent) : QWidget(parent), model(DefaultMaxLength)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -234,7 +235,7 @@ void WindowedLineEdit::copy() const
 
 void WindowedLineEdit::paste()
 {
-    Paste(QClipboard::Clipboard, -1);
+    Paste(QClipboard::Clipboard);
 }
 
 void WindowedLineEdit::undo()
@@ -294,10 +295,8 @@ void WindowedLineEdit::InsertFromUser(const QString &inserted, bool typed)
         emit inputRejected();
 }
 
-void WindowedLineEdit::Paste(QClipboard::Mode mode, int at)
+void WindowedLineEdit::Paste(QClipboard::Mode mode)
 {
-    if (at >= 0)
-        Change([&] { model.MoveCursor(at, false); }, false);
     // No more is read than fits, and one character to tell there was more.
     InsertFromUser(ClipboardText(mode, model.Room() + 1).text, false);
 }
@@ -666,7 +665,7 @@ void WindowedLineEdit::mouseReleaseEvent(QMouseEvent *event)
         CopySelectionForX11();
     else if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()
              && rect().contains(event->position().toPoint()))
-        Paste(QClipboard::Selection, -1); // at the caret, which the press placed
+        Paste(QClipboard::Selection); // at the caret, which the press placed
 }
 
 void WindowedLineEdit::mouseDoubleClickEvent(QMouseEvent *event)

@@ -2,10 +2,11 @@
 
 // A one-line edit for texts of a million characters. QLineEdit lays out its
 // whole line whenever the text changes, and keeps that layout: for a million
-// characters, half a second and 70 MB. This edit keeps the whole text, but
-// lays out only a stretch of it around what it shows, which it moves as the
-// view moves. Its keys, mouse, menu, undo, input methods and clipboard follow
-// QLineEdit's, and so do the names of its functions and signals.
+// characters, a fifth of a second and more, and 70 MB. This edit keeps the
+// whole text, but lays out only a stretch of it around what it shows, which
+// it moves as the view moves. Its keys, mouse, menu, undo, input methods and
+// clipboard follow QLineEdit's, and so do the names of its functions and
+// signals.
 
 #include "widgets/LineEditText.h"
 
@@ -14,7 +15,6 @@
 #include <QTextLayout>
 #include <QWidget>
 
-class QMimeData;
 class QStyleOptionFrame;
 
 class WindowedLineEdit : public QWidget
@@ -98,7 +98,7 @@ private:
     // screen reader, the view. edited: the user made the change.
     template <typename Operation>
     void Change(Operation operation, bool edited);
-    void Paste(QClipboard::Mode mode, int at);
+    void Paste(QClipboard::Mode mode);
     void InsertFromUser(const QString &inserted, bool typed);
     void CopySelectionForX11() const;
     bool HandleKey(QKeyEvent *event);
