@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -207,4 +209,46 @@ TEST(WindowedLineEdit, APastePastTheBoundTakesWhatFitsAndSaysSo)
     // The paste is one step to undo.
     edit.undo();
     EXPECT_EQ(edit.text(), QStringLiteral("[]"));
+}
+
+TEST(WindowedLineEdit, InputMethodsComposeAtTheCaretAndCommitThere)
+{
+    WindowedLineEdit edit(QStringLiteral("abcdef"));
+    edit.resize(160, 22);
+    edit.setCursorPosition(1);
+    QInputMethodEvent composing(QStringLiteral("WW"), {});
+    QApplication::sendEvent(&edit, &composing);
+    EXPECT_EQ(edit.text(), QStringLiteral("abcdef")) << "what is composed is not text yet";
+    // It is shown at the caret, and the caret after it.
+    WindowedLineEdit shown(QStringLiteral("aWWbcdef"));
+    shown.resize(160, 22);
+    EXPECT_NEAR(edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().left() + 1, shown.CharacterRect(3).left(), 1);
+
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("\u4f60"));
+    QApplication::sendEvent(&edit, &committed);
+    EXPECT_EQ(edit.text(), QStringLiteral("a\u4f60bcdef"));
+    EXPECT_EQ(edit.cursorPosition(), 2);
+    EXPECT_EQ(edit.inputMethodQuery(Qt::ImSurroundingText).toString(), edit.text());
+}
+
+TEST(WindowedLineEdit, TheContextMenuOffersWhatQLineEditsDoes)
+{
+    WindowedLineEdit edit(QStringLiteral("abc"));
+    edit.resize(160, 22);
+    edit.setSelection(0, 2);
+    QApplication::clipboard()->setText(QStringLiteral("z"));
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), edit.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&edit, &request);
+    auto *menu = edit.findChild<QMenu *>();
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator())
+            entries << action->objectName() + (action->isEnabled() ? "" : " (off)");
+    EXPECT_EQ(entries, QStringList({"edit-undo (off)", "edit-redo (off)", "edit-cut", "edit-copy", "edit-paste",
+                                    "edit-delete", "edit-select-all"}));
+    menu->findChild<QAction *>(QStringLiteral("edit-paste"))->trigger();
+    EXPECT_EQ(edit.text(), QStringLiteral("zc"));
+    menu->close();
 }
