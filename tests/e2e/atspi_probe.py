@@ -60,6 +60,17 @@ def texts(name):
     json.dump(out, sys.stdout)
 
 
+def listen(handler, seconds, *events):
+    """Hands the events to handler until it stops the registry, or for
+    seconds at most; says "listening" once it listens."""
+    pyatspi.Registry.registerEventListener(handler, *events)
+    timer = threading.Timer(seconds, pyatspi.Registry.stop)
+    timer.start()
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+    timer.cancel()
+
+
 def values(name, seconds):
     seen = []
 
@@ -78,13 +89,7 @@ def values(name, seconds):
 
     box = next(node for node in nodes(application(name)) if node.getRole() == pyatspi.ROLE_COMBO_BOX)
     box.queryComponent().grabFocus()
-    pyatspi.Registry.registerEventListener(changed, "object:property-change:accessible-value",
-                                           "object:state-changed:focused")
-    timer = threading.Timer(seconds, pyatspi.Registry.stop)
-    timer.start()
-    print("listening", flush=True)
-    pyatspi.Registry.start()
-    timer.cancel()
+    listen(changed, seconds, "object:property-change:accessible-value", "object:state-changed:focused")
     json.dump(seen, sys.stdout)
 
 
@@ -103,12 +108,7 @@ def edits(name, seconds):
             seen.append({"name": event.source.name, "inserted": event.any_data, "at": event.detail1})
 
     application(name)
-    pyatspi.Registry.registerEventListener(changed, "object:text-caret-moved", "object:text-changed:insert")
-    timer = threading.Timer(seconds, pyatspi.Registry.stop)
-    timer.start()
-    print("listening", flush=True)
-    pyatspi.Registry.start()
-    timer.cancel()
+    listen(changed, seconds, "object:text-caret-moved", "object:text-changed:insert")
     json.dump(seen, sys.stdout)
 
 
