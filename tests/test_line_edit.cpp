@@ -85,6 +85,32 @@ TEST(LineEditText, TypingIsUndoneAsOneStepAndEditsOneByOne)
     EXPECT_EQ(line.Text(), QStringLiteral("one two"));
 }
 
+TEST(LineEditText, TheUndoStepsKeepTheNewestWithinTheirBounds)
+{
+    // Two pastes of five million characters: the second's step alone holds
+    // ten million, so the first one's goes.
+    const int big = 5 * 1000 * 1000;
+    LineEditText line(big + 1);
+    line.Insert(QString(big, QLatin1Char('a')));
+    line.Select(0, big);
+    line.Insert(QString(big, QLatin1Char('b')));
+    line.Undo();
+    EXPECT_EQ(line.Text(), QString(big, QLatin1Char('a')));
+    EXPECT_FALSE(line.CanUndo());
+    line.Redo();
+    EXPECT_EQ(line.Text(), QString(big, QLatin1Char('b')));
+
+    // Steps past the ten thousandth go, oldest first.
+    line.SetText(QString(10001, QLatin1Char('x')));
+    for (int i = 0; i < 10001; ++i)
+        line.Remove(0, 1);
+    int undone = 0;
+    for (; line.CanUndo(); ++undone)
+        line.Undo();
+    EXPECT_EQ(undone, 10000);
+    EXPECT_EQ(line.Text().size(), 10000);
+}
+
 // What the edit draws, beside what QLineEdit draws for the same text: the
 // same frame, text, scroll and selection.
 TEST(WindowedLineEdit, DrawsAsQLineEditDoes)

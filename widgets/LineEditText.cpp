@@ -1,5 +1,12 @@
 #include "widgets/LineEditText.h"
 
+namespace {
+
+constexpr std::size_t HistorySteps = 10000;
+constexpr qsizetype HistoryCharacters = 8 * 1024 * 1024;
+
+} // namespace
+
 LineEditText::LineEditText(int maxLength) : maxLength(std::max(0, maxLength))
 {
 }
@@ -30,6 +37,7 @@ void LineEditText::SetText(const QString &replacement)
     ++revision;
     steps.clear();
     undone = 0;
+    held = 0;
     typing = false;
 }
 
@@ -113,15 +121,21 @@ void LineEditText::Apply(const Change &change)
 
 void LineEditText::Record(Change change, int cursorBefore, int anchorBefore, bool typed)
 {
-    steps.resize(steps.size() - undone);
-    undone = 0;
-    if (typed && typing && !steps.empty() && change.removed.isEmpty()) {
-        Change &open = steps.back().change;
-        if (change.position == open.position + open.inserted.size()) {
-            open.inserted += change.inserted;
-            return;
-        }
+    const auto heldBy = [](const Step &step) { return step.change.removed.size() + step.change.inserted.size(); };
+    for (; undone > 0; --undone) {
+        held -= heldBy(steps.back());
+        steps.pop_back();
     }
-    steps.push_back(Step{std::move(change), cursorBefore, anchorBefore});
-    typing = typed;
+    held += change.removed.size() + change.inserted.size();
+    if (typed && typing && !steps.empty() && change.removed.isEmpty()
+        && change.position == steps.back().change.position + steps.back().change.inserted.size()) {
+        steps.back().change.inserted += change.inserted;
+    } else {
+        steps.push_back(Step{std::move(change), cursorBefore, anchorBefore});
+        typing = typed;
+    }
+    while (steps.size() > 1 && (steps.size() > HistorySteps || held > HistoryCharacters)) {
+        held -= heldBy(steps.front());
+        steps.pop_front();
+    }
 }

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include <algorithm>
-#include <vector>
+#include <deque>
 
 class LineEditText
 {
@@ -55,6 +55,9 @@ public:
     void Remove(int start, int end);
     void RemoveSelection() { Remove(SelectionStart(), SelectionEnd()); }
 
+    // The steps keep the texts they removed and inserted: at most 10,000
+    // steps and 8 Mi characters, the oldest going first, and always the
+    // newest.
     bool CanUndo() const { return undone < steps.size(); }
     bool CanRedo() const { return undone > 0; }
     void Undo();
@@ -78,7 +81,8 @@ private:
     int anchor = 0;
     unsigned revision = 0;
     Change last;
-    std::vector<Step> steps; // oldest first
-    std::size_t undone = 0;  // steps at the end that were undone
-    bool typing = false;     // the last step may take the next typed character
+    std::deque<Step> steps; // oldest first
+    std::size_t undone = 0; // steps at the end that were undone
+    qsizetype held = 0;     // characters the steps keep
+    bool typing = false;    // the last step may take the next typed character
 };
