@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         case 2:
-            line.Remove(a, b);
+            line.Remove(a, b, (a + b) % 2 != 0);
             break;
         case 3:
             line.Select(a, b);

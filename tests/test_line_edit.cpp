@@ -52,6 +52,33 @@ TEST(LineEditText, TheBoundCutsWhatIsInsertedAndSaysSo)
     EXPECT_FALSE(line.CanUndo());
 }
 
+TEST(LineEditText, ARunOfKeysIsUndoneAtOnce)
+{
+    // Typed, corrected with Backspace past what was typed, deleted forward:
+    // one step, as in QLineEdit.
+    LineEditText line(100);
+    line.SetText(QStringLiteral("one two"));
+    line.MoveCursor(3, false);
+    for (const QChar c : QStringLiteral("ce"))
+        line.Insert(c, true);
+    line.Remove(2, 5, true); // Backspace three times: "ec", then "e" of "one"
+    line.Remove(2, 3, true); // Delete: the blank
+    EXPECT_EQ(line.Text(), QStringLiteral("ontwo"));
+    line.Undo();
+    EXPECT_EQ(line.Text(), QStringLiteral("one two"));
+    EXPECT_EQ(line.Cursor(), 3);
+    EXPECT_FALSE(line.CanUndo());
+    line.Redo();
+    EXPECT_EQ(line.Text(), QStringLiteral("ontwo"));
+
+    // A move of the caret ends the run.
+    line.Remove(1, 2, true);
+    line.MoveCursor(0, false);
+    line.Remove(0, 1, true);
+    line.Undo();
+    EXPECT_EQ(line.Text(), QStringLiteral("otwo"));
+}
+
 TEST(LineEditText, TypingIsUndoneAsOneStepAndEditsOneByOne)
 {
     LineEditText line(100);

@@ -75,7 +75,7 @@ bool LineEditText::Insert(const QString &inserted, bool typed)
     return whole;
 }
 
-void LineEditText::Remove(int start, int end)
+void LineEditText::Remove(int start, int end, bool typed)
 {
     start = std::clamp(start, 0, int(text.size()));
     end = std::clamp(end, start, int(text.size()));
@@ -86,7 +86,7 @@ void LineEditText::Remove(int start, int end)
     Change change{start, text.mid(start, end - start), QString()};
     Apply(change);
     cursor = anchor = start;
-    Record(std::move(change), cursorBefore, anchorBefore, false);
+    Record(std::move(change), cursorBefore, anchorBefore, typed);
 }
 
 void LineEditText::Undo()
@@ -122,20 +122,56 @@ void LineEditText::Apply(const Change &change)
 void LineEditText::Record(Change change, int cursorBefore, int anchorBefore, bool typed)
 {
     const auto heldBy = [](const Step &step) { return step.change.removed.size() + step.change.inserted.size(); };
+    const auto trim = [&] {
+        while (steps.size() > 1 && (steps.size() > HistorySteps || held > HistoryCharacters)) {
+            held -= heldBy(steps.front());
+            steps.pop_front();
+        }
+    };
     for (; undone > 0; --undone) {
         held -= heldBy(steps.back());
         steps.pop_back();
     }
+    if (typed && typing && !steps.empty()) {
+        held -= heldBy(steps.back());
+        const bool merged = MergeIntoRun(change);
+        held += heldBy(steps.back());
+        if (merged) {
+            trim();
+            return;
+        }
+    }
     held += change.removed.size() + change.inserted.size();
-    if (typed && typing && !steps.empty() && change.removed.isEmpty()
-        && change.position == steps.back().change.position + steps.back().change.inserted.size()) {
-        steps.back().change.inserted += change.inserted;
-    } else {
-        steps.push_back(Step{std::move(change), cursorBefore, anchorBefore});
-        typing = typed;
+    steps.push_back(Step{std::move(change), cursorBefore, anchorBefore});
+    typing = typed;
+    trim();
+}
+
+bool LineEditText::MergeIntoRun(const Change &change)
+{
+    // The run's step: at its position, removed gave way to inserted, and
+    // the caret is at the end of what it inserted.
+    Change &run = steps.back().change;
+    const int caret = run.position + int(run.inserted.size());
+    const int removed = int(change.removed.size());
+    if (removed == 0 && change.position == caret) {
+        run.inserted += change.inserted; // typed on
+        return true;
     }
-    while (steps.size() > 1 && (steps.size() > HistorySteps || held > HistoryCharacters)) {
-        held -= heldBy(steps.front());
-        steps.pop_front();
+    if (!change.inserted.isEmpty())
+        return false; // typed over a selection: a run of its own
+    if (change.position == caret) {
+        run.removed += change.removed; // deleted after the caret
+        return true;
     }
+    if (change.position + removed == caret) {
+        // Deleted before the caret: what the run typed first, then what was
+        // there before it.
+        const int typedBack = std::min(removed, int(run.inserted.size()));
+        run.inserted.chop(typedBack);
+        run.removed.prepend(change.removed.left(removed - typedBack));
+        run.position -= removed - typedBack;
+        return true;
+    }
+    return false;
 }

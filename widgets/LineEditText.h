@@ -48,12 +48,14 @@ public:
     void Select(int anchorAt, int cursorAt);
 
     // Puts inserted in place of the selection, or at the caret, as far as
-    // the bound lets it in; false when some of it was left out. Typed
-    // characters that follow one another are undone together.
+    // the bound lets it in; false when some of it was left out.
     bool Insert(const QString &inserted, bool typed = false);
     // Removes [start, end).
-    void Remove(int start, int end);
-    void RemoveSelection() { Remove(SelectionStart(), SelectionEnd()); }
+    void Remove(int start, int end, bool typed = false);
+    void RemoveSelection(bool typed = false) { Remove(SelectionStart(), SelectionEnd(), typed); }
+    // typed: the change came from a key. A run of typing and of keys that
+    // delete at the caret is undone in one step, as QLineEdit undoes it;
+    // any move of the caret ends the run.
 
     // The steps keep the texts they removed and inserted: at most 10,000
     // steps and 8 Mi characters, the oldest going first, and always the
@@ -74,6 +76,7 @@ private:
     };
     void Apply(const Change &change);
     void Record(Change change, int cursorBefore, int anchorBefore, bool typed);
+    bool MergeIntoRun(const Change &change);
 
     QString text;
     int maxLength;

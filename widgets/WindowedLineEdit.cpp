@@ -193,9 +193,9 @@ void WindowedLineEdit::del()
     Change(
         [&] {
             if (model.HasSelection())
-                model.RemoveSelection();
+                model.RemoveSelection(true);
             else
-                model.Remove(model.Cursor(), Step(model.Cursor(), true, QTextLayout::SkipCharacters));
+                model.Remove(model.Cursor(), Step(model.Cursor(), true, QTextLayout::SkipCharacters), true);
         },
         true);
 }
@@ -205,7 +205,7 @@ void WindowedLineEdit::backspace()
     Change(
         [&] {
             if (model.HasSelection()) {
-                model.RemoveSelection();
+                model.RemoveSelection(true);
                 return;
             }
             // One code point, so that a combining mark goes on its own.
@@ -214,7 +214,7 @@ void WindowedLineEdit::backspace()
             int start = cursor - 1;
             if (start > 0 && text.at(start).isLowSurrogate() && text.at(start - 1).isHighSurrogate())
                 --start;
-            model.Remove(start, cursor);
+            model.Remove(start, cursor, true);
         },
         true);
 }
