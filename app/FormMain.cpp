@@ -286,7 +286,10 @@ void TfrmMain::btnCompressTextClick()
         ShowMessage(QStringLiteral("Error compressing"));
         return;
     }
+    // Shown from its first byte, as an edit shows a text set into it on
+    // Windows; QLineEdit leaves the caret, and the view, at the end.
     edTextCompressed->setText(QString::fromLatin1(listing.data(), int(listing.size())));
+    edTextCompressed->setCursorPosition(0);
     lblBytes->setText(QStringLiteral("%1 B").arg(length));
     lblBytes->adjustSize();
 }
@@ -304,6 +307,7 @@ void TfrmMain::btnUncompressClick()
         return;
     case UncompressResult::Ok:
         edUncompressed->setText(QString::fromStdString(text));
+        edUncompressed->setCursorPosition(0);
         return;
     }
 }

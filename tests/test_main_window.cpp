@@ -294,6 +294,26 @@ TEST_F(MainWindow, UncompressShowsTheTextOrTellsWhyAndLeavesTheOutput)
     }
 }
 
+// A text that the program sets into a field is shown from its first
+// character, whatever its length: the "78, 9C" a user looks for first.
+TEST_F(MainWindow, SetTextsAreShownFromTheirStart)
+{
+    const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog, twice over.");
+    window->edText->setText(sentence);
+    Click(window->btnCompressText);
+    window->edHex->setText(window->edTextCompressed->text());
+    Click(window->btnUncompress);
+    ASSERT_EQ(window->edUncompressed->text(), sentence);
+    for (QWidget *field :
+         {static_cast<QWidget *>(window->edTextCompressed), static_cast<QWidget *>(window->edUncompressed)}) {
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(field)->textInterface();
+        ASSERT_TRUE(text);
+        const QRect first = text->characterRect(0);
+        const QRect shown(field->mapToGlobal(QPoint(0, 0)), field->size());
+        EXPECT_TRUE(shown.contains(first.center())) << field->accessibleName().toStdString();
+    }
+}
+
 TEST_F(MainWindow, LayoutAndMenu)
 {
     EXPECT_EQ(window->windowTitle(), "frmMain");
