@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
@@ -211,20 +212,25 @@ TEST(AccessibleControls, DropDownListsTellTheirValueAndTheirLabel)
     box->setCurrentIndex(2);
     EXPECT_EQ(accessible->valueInterface()->currentValue().toInt(), 2);
     EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("500"));
-    // The open list first, then each choice.
-    ASSERT_EQ(accessible->childCount(), 4);
-    EXPECT_EQ(accessible->child(0)->role(), QAccessible::List);
-    EXPECT_EQ(accessible->child(0)->childCount(), 3);
-    for (int i = 1; i <= 3; ++i) {
-        QAccessibleInterface *choice = accessible->child(i);
+    // The popup view alone, and each choice once, in it: a screen reader's
+    // walk finds three items, each at its place of three.
+    ASSERT_EQ(accessible->childCount(), 1);
+    QAccessibleInterface *list = accessible->child(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->parent(), accessible);
+    ASSERT_EQ(list->childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface *choice = list->child(i);
         ASSERT_NE(choice, nullptr);
         EXPECT_EQ(choice->role(), QAccessible::ListItem);
-        EXPECT_EQ(choice->text(QAccessible::Name), box->itemText(i - 1));
-        EXPECT_EQ(choice->parent(), accessible);
-        EXPECT_EQ(accessible->indexOfChild(choice), i);
-        EXPECT_EQ(choice->state().selected, i == 3);
+        EXPECT_EQ(choice->text(QAccessible::Name), box->itemText(i));
+        EXPECT_EQ(choice->parent(), list);
+        EXPECT_EQ(list->indexOfChild(choice), i);
+        EXPECT_EQ(choice->state().selected, i == 2);
     }
-    EXPECT_EQ(accessible->child(4), nullptr);
+    EXPECT_EQ(list->child(3), nullptr);
+    EXPECT_EQ(accessible->child(1), nullptr);
     EXPECT_EQ(accessible->indexOfChild(nullptr), -1);
     EXPECT_EQ(accessible->indexOfChild(QAccessible::queryAccessibleInterface(label)), -1);
     int start = -2, end = -2;
@@ -238,6 +244,13 @@ TEST(AccessibleControls, DropDownListsTellTheirValueAndTheirLabel)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Up);
-    for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ(accessible->child(i)->state().focused, i == 2) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->child(i)->state().focused, i == 1) << i;
+    // Open, the list's own current row is the focused choice.
+    box->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->view()->isVisible() && box->view()->hasFocus(); }));
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->child(i)->state().focused, i == 2) << i;
+    box->hidePopup();
 }

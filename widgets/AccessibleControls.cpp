@@ -256,44 +256,111 @@ public:
     }
 };
 
-// One choice of a closed drop-down list, as a screen reader is told of it.
-// When the choice changes, the focus moves to the choice made: Orca speaks a
-// focused list by its label and role alone on a change of its value, and
-// speaks the newly focused choice, as it speaks GTK's lists.
+// One choice of a drop-down list, as a child of the list's popup view, where
+// Qt's own list keeps its items. While the list is closed, the choice made
+// stands where the box is and the others are out of sight.
 class AccessibleComboChoice : public QAccessibleInterface
 {
 public:
-    AccessibleComboChoice(QComboBox *box, int index) : list(box), index(index) {}
+    AccessibleComboChoice(QComboBox *box, int index) : box(box), index(index) {}
 
-    bool isValid() const override { return list && index < list->count(); }
+    bool isValid() const override { return box && index < box->count(); }
     QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return list ? list->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(list.data()); }
+    QWindow *window() const override { return box ? box->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return box ? QAccessible::queryAccessibleInterface(box->view()) : nullptr;
+    }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text type) const override
     {
-        return type == QAccessible::Name && isValid() ? list->itemText(index) : QString();
+        return type == QAccessible::Name && isValid() ? box->itemText(index) : QString();
     }
     void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override { return list ? QRect(list->mapToGlobal(QPoint(0, 0)), list->size()) : QRect(); }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return QRect();
+        if (open()) {
+            const QRect item = box->view()->visualRect(ModelIndex());
+            return QRect(box->view()->viewport()->mapToGlobal(item.topLeft()), item.size());
+        }
+        return QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+    }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        const bool chosen = isValid() && list->currentIndex() == index;
+        if (!isValid())
+            return state;
+        const bool chosen = box->currentIndex() == index;
         state.focusable = state.selectable = true;
         state.selected = chosen;
-        state.focused = chosen && list->hasFocus();
-        state.invisible = !chosen;
+        if (open()) {
+            state.focused = box->view()->hasFocus() && box->view()->currentIndex() == ModelIndex();
+        } else {
+            state.focused = chosen && box->hasFocus();
+            state.invisible = !chosen;
+        }
         return state;
     }
 
 private:
-    QPointer<QComboBox> list;
+    bool open() const { return box->view()->isVisible(); }
+    QModelIndex ModelIndex() const { return box->model()->index(index, box->modelColumn(), box->rootModelIndex()); }
+
+    QPointer<QComboBox> box;
     int index;
+};
+
+// A drop-down list's popup view, holding one choice for each of its items;
+// the view's own focus and selection events name its rows, which are the
+// choices' places.
+class AccessibleComboList : public QAccessibleWidget
+{
+public:
+    AccessibleComboList(QAbstractItemView *view, QComboBox *box) : QAccessibleWidget(view, QAccessible::List), box(box)
+    {
+    }
+    ~AccessibleComboList() override
+    {
+        for (const QAccessible::Id id : choices)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    // Under the drop-down list, not under the popup that holds the view.
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(box.data()); }
+    int childCount() const override { return box ? box->count() : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        // Made once and kept by Qt's registry until the list goes.
+        while (int(choices.size()) <= index)
+            choices.push_back(
+                QAccessible::registerAccessibleInterface(new AccessibleComboChoice(box, int(choices.size()))));
+        return QAccessible::accessibleInterface(choices[std::size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            if (QAccessible::accessibleInterface(choices[i]) == child)
+                return int(i);
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const auto *view = static_cast<QAbstractItemView *>(widget());
+        const QModelIndex item = view->indexAt(view->viewport()->mapFromGlobal(QPoint(x, y)));
+        return item.isValid() ? child(item.row()) : nullptr;
+    }
+
+private:
+    QPointer<QComboBox> box;
+    mutable std::vector<QAccessible::Id> choices;
 };
 
 // A drop-down list that tells its value three ways, as screen readers look
@@ -308,24 +375,12 @@ public:
         QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box](int index) {
             if (index < 0 || !box->hasFocus() || box->view()->isVisible())
                 return;
-            QAccessibleEvent focus(Choice(index), QAccessible::Focus);
-            QAccessible::updateAccessibility(&focus);
+            QAccessibleInterface *list = QAccessible::queryAccessibleInterface(box->view());
+            if (QAccessibleInterface *choice = list ? list->child(index) : nullptr) {
+                QAccessibleEvent focus(choice, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
         });
-    }
-    ~AccessibleComboBox() override
-    {
-        for (const QAccessible::Id id : choices)
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
-    // The choice at index, made once and kept by Qt's registry until the
-    // list goes.
-    QAccessibleInterface *Choice(int index) const
-    {
-        while (int(choices.size()) <= index)
-            choices.push_back(
-                QAccessible::registerAccessibleInterface(new AccessibleComboChoice(box(), int(choices.size()))));
-        return QAccessible::accessibleInterface(choices[std::size_t(index)]);
     }
 
     QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
@@ -339,22 +394,15 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // The open list first, as with Qt's own, then the choices.
-    int childCount() const override { return 1 + box()->count(); }
+    // The popup view alone, as with Qt's own; the choices are its children.
+    int childCount() const override { return 1; }
     QAccessibleInterface *child(int index) const override
     {
-        if (index == 0)
-            return QAccessible::queryAccessibleInterface(box()->view());
-        return index > 0 && index <= box()->count() ? Choice(index - 1) : nullptr;
+        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        if (child && child->object() == box()->view())
-            return 0;
-        for (std::size_t i = 0; i < choices.size(); ++i)
-            if (QAccessible::accessibleInterface(choices[i]) == child)
-                return int(i) + 1;
-        return -1;
+        return child && child->object() == box()->view() ? 0 : -1;
     }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 
@@ -435,10 +483,17 @@ public:
         else
             box()->showPopup();
     }
-
-private:
-    mutable std::vector<QAccessible::Id> choices;
 };
+
+// The drop-down list whose popup view object is, if any.
+QComboBox *ListOfView(QObject *object)
+{
+    auto *view = qobject_cast<QAbstractItemView *>(object);
+    for (QObject *above = view ? view->parent() : nullptr; above; above = above->parent())
+        if (auto *box = qobject_cast<QComboBox *>(above))
+            return box->view() == view ? box : nullptr;
+    return nullptr;
+}
 
 QAccessibleInterface *AccessibleControl(const QString &, QObject *object)
 {
@@ -448,6 +503,8 @@ QAccessibleInterface *AccessibleControl(const QString &, QObject *object)
         return new AccessibleLineEdit<WindowedLineEdit>(edit);
     if (auto *box = qobject_cast<QComboBox *>(object); box && !box->isEditable())
         return new AccessibleComboBox(box);
+    if (QComboBox *box = ListOfView(object); box && !box->isEditable())
+        return new AccessibleComboList(static_cast<QAbstractItemView *>(object), box);
     return nullptr;
 }
 

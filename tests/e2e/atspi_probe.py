@@ -83,6 +83,7 @@ def values(name, seconds):
                 and event.source.getRole() == pyatspi.ROLE_LIST_ITEM:
             state = event.source.getState()
             seen.append({"focused": event.source.name, "parent": event.source.parent.getRoleName(),
+                         "place": [event.source.getIndexInParent() + 1, event.source.parent.childCount],
                          "states": state.contains(pyatspi.STATE_FOCUSED) and state.contains(pyatspi.STATE_FOCUSABLE)})
         if len(seen) >= 2:
             pyatspi.Registry.stop()

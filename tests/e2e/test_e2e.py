@@ -473,6 +473,10 @@ class EndToEnd(unittest.TestCase):
         tree = self.desktop.accessibility_tree("korvane")
         lists = [n for n in tree if n["role"] == "combo box"]
         self.assertEqual([n["labelled_by"] for n in lists], [["Visible (buffered) log lines in log window:"]])
+        # Each choice once, in the list that the drop-down holds.
+        below = subtree(tree, lists[0]["name"], ("combo box",))
+        self.assertEqual([(n["depth"] - lists[0]["depth"], n["role"]) for n in below],
+                         [(1, "list")] + [(2, "list item")] * 7)
         self.desktop.click(dialog, 296, 232)
 
     def test_screen_readers_read_each_edit_whole_and_ask_at_its_end(self):
@@ -516,9 +520,10 @@ class EndToEnd(unittest.TestCase):
         seen = self.desktop.watch_values("korvane", 10)
         self.desktop.keys("Down")
         # Orca speaks a focused list's value change by the list's label and
-        # role alone; the focus moving to the choice made is spoken.
+        # role alone; the focus moving to the choice made is spoken, with its
+        # place among the seven choices of the list that holds them.
         self.assertCountEqual(seen(), [{"name": "Visible (buffered) log lines in log window:", "text": "2000"},
-                                       {"focused": "2000", "parent": "combo box", "states": True}])
+                                       {"focused": "2000", "parent": "list", "place": [5, 7], "states": True}])
         self.desktop.keys("Escape")
 
     def test_about_box_closes_on_enter_and_its_link_opens_the_browser(self):
