@@ -161,12 +161,12 @@ void TfrmMain::BuildMenu()
     actShowAbout = miHelp->addAction(QStringLiteral("About"));
     ShowKeyboardHighlight(menuBar());
     // F10 takes the keyboard into the menu bar, as on Windows, under every
-    // style and whatever a screen reader does with Alt: the first drop-down
-    // opens, and the arrows go on from there.
+    // style and whatever a screen reader does with Alt: onto its first
+    // entry, as Alt does, and the arrows go on from there.
     auto *enterMenuBar = new QAction(this);
     enterMenuBar->setShortcut(Qt::Key_F10);
     addAction(enterMenuBar);
-    connect(enterMenuBar, &QAction::triggered, this, [this] { menuBar()->setActiveAction(miView->menuAction()); });
+    connect(enterMenuBar, &QAction::triggered, this, [this] { EnterMenuBar(menuBar()); });
 }
 
 void TfrmMain::ConnectHandlers()

@@ -3,6 +3,7 @@
 #include "log/LogUnit.h"
 #include "settings/FormSettings.h"
 #include "app/FormMain.h"
+#include "widgets/MenuBarHighlight.h"
 #include "widgets/WindowedLineEdit.h"
 #include "tests/ModalBoxes.h"
 #include "tests/QtPrinters.h"
@@ -32,6 +33,7 @@
 #include <QStyleFactory>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -157,25 +159,43 @@ TEST_F(MainWindow, AltAloneHighlightsTheFirstEntryOfTheMenuBar)
     EXPECT_FALSE(highlighted());
 }
 
-TEST_F(MainWindow, F10OpensTheFirstMenuUnderEveryStyle)
+// Under every style, Alt alone and F10 alike put the keyboard on the menu
+// bar's first entry with no menu open; Right goes on to the next entry, and
+// Down opens its menu.
+TEST_F(MainWindow, AltAndF10EnterTheMenuBarUnderEveryStyle)
 {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QMenuBar *bar = window->menuBar();
     const QString style = QApplication::style()->name();
+    const std::function<void()> alt = [this] {
+        QTest::keyPress(window->edText, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(window->edText, Qt::Key_Alt);
+    };
+    const std::function<void()> f10 = [this] { QTest::keyClick(window->edText, Qt::Key_F10); };
     for (const QString &name : QStyleFactory::keys()) {
         QApplication::setStyle(name);
-        window->edText->setFocus();
-        QTest::keyClick(window->edText, Qt::Key_F10);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == window->miView; }))
-            << name.toStdString();
-        // The arrows go on to the next drop-down; Escape leaves.
-        QTest::keyClick(window->miView, Qt::Key_Right);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == window->miSettings; }))
-            << name.toStdString();
-        while (QApplication::activePopupWidget())
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        ShowKeyboardHighlight(bar);
+        for (const auto &[key, enter] : {std::pair{"Alt", alt}, std::pair{"F10", f10}}) {
+            const std::string where = name.toStdString() + ", " + key;
+            window->edText->setFocus();
+            enter();
+            EXPECT_TRUE(bar->hasFocus()) << where;
+            EXPECT_EQ(bar->activeAction(), window->miFile) << where;
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << where;
+            QTest::keyClick(bar, Qt::Key_Right);
+            EXPECT_EQ(bar->activeAction(), window->miView->menuAction()) << where;
+            QTest::keyClick(bar, Qt::Key_Down);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == window->miView; }))
+                << where;
+            while (QApplication::activePopupWidget())
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            if (bar->hasFocus())
+                QTest::keyClick(bar, Qt::Key_Escape);
+        }
     }
     QApplication::setStyle(style);
+    ShowKeyboardHighlight(bar);
 }
 
 TEST_F(MainWindow, TheFocusStartsInTheTextAndTabFollowsTheDesign)
