@@ -2,7 +2,6 @@
 
 #include "widgets/AccessibleRole.h"
 #include "widgets/DesignFont.h"
-#include "widgets/FixedDialog.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/Placement.h"
 #include "about/FileVersion.h"
@@ -25,7 +24,6 @@ TfrmAbout::TfrmAbout(const ProgramIdentity &program, const FilePath &exeName, co
     setWindowTitle(QStringLiteral("About"));
     setFont(DesignFont(QStringLiteral("MS Sans Serif")));
     setFixedSize(298, 213);
-    KeepFixedDialog(this);
     BuildPanel(program, exeName, buildTimestamp);
     BuildLink(program);
     BuildButton();

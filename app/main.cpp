@@ -1,6 +1,7 @@
 #include "files/FileLocations.h"
 #include "widgets/AccessibleControls.h"
 #include "widgets/DesignFont.h"
+#include "widgets/FixedDialog.h"
 #include "widgets/HandlerGuard.h"
 #include "app/BuildInfo.h"
 #include "app/CommandLine.h"
@@ -116,6 +117,7 @@ int main(int argc, char *argv[])
     std::fputs(heldMessages.c_str(), stderr);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icon.png")));
     InstallAccessibleControls();
+    KeepFixedDialogsFixed();
     LoadDesignFaces();
     // Lets Wayland task bars match the windows with the desktop entry.
     QGuiApplication::setDesktopFileName(QString::fromStdString(ThisProgram.appId));

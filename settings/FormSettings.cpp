@@ -1,7 +1,6 @@
 #include "settings/FormSettings.h"
 
 #include "widgets/DesignFont.h"
-#include "widgets/FixedDialog.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/Placement.h"
 
@@ -22,7 +21,6 @@ TfrmSettings::TfrmSettings(QWidget *parent)
     setWindowTitle(QStringLiteral("Settings"));
     setFont(DesignFont(QStringLiteral("Tahoma")));
     setFixedSize(341, 251);
-    KeepFixedDialog(this);
     pcGeneral = new QTabWidget(this);
     pcGeneral->setGeometry(0, 0, 341, 251 - 37);
     BuildGeneralPage();

@@ -1,11 +1,13 @@
 #pragma once
 
-// Dialogs of a fixed size that can be neither minimised nor maximised.
+// Dialogs of a fixed size that can be neither minimised, maximised nor made
+// full-screen.
 
-class QWidget;
-
-// A fixed dialog (Settings, About) offers no minimise, maximise or resize
-// through its hints; where the window manager offers minimise all the same
-// (openbox does for every dialog), the dialog comes back at once: a modal
-// dialog out of sight would leave its owner blocked with nothing to close.
-void KeepFixedDialog(QWidget *dialog);
+// Every dialog whose size is fixed when it is shown (Settings, About, the
+// message boxes) offers no minimise, maximise or resize through its hints.
+// Where the window manager offers them all the same (openbox minimises every
+// dialog, IceWM makes any window full-screen), the dialog comes back to its
+// normal state at once: a modal dialog out of sight would leave its owner
+// blocked with nothing to close. Once for the application, before the first
+// dialog shows.
+void KeepFixedDialogsFixed();

@@ -6,6 +6,6 @@ class QWidget;
 
 // Qt gives a window of a fixed size equal minimum and maximum size hints,
 // but on X11 it also lists resizing among the window's Motif functions, and
-// some window managers (IceWM) offer it by that. Takes it out there; once the
-// window exists, and again whenever it is shown.
+// some window managers (IceWM) offer it by that. Takes it out there, with
+// minimising and maximising; called as the window is shown.
 void TellFixedSize(QWidget *window);

@@ -15,7 +15,7 @@ namespace {
 // The Motif hints' flags and functions, as Motif and the window managers
 // read them.
 constexpr std::uint32_t HintsFunctions = 1;
-constexpr std::uint32_t FunctionAll = 1, FunctionResize = 2, FunctionMaximize = 16;
+constexpr std::uint32_t FunctionAll = 1, FunctionResize = 2, FunctionMinimize = 8, FunctionMaximize = 16;
 
 } // namespace
 
@@ -33,8 +33,8 @@ void TellFixedSize(QWidget *window)
         &std::free);
     if (!atom || atom->atom == XCB_ATOM_NONE)
         return;
-    // flags, functions, decorations, input mode, status: Qt's, with resizing
-    // and maximising taken out of the functions.
+    // flags, functions, decorations, input mode, status: Qt's, with resizing,
+    // minimising and maximising taken out of the functions.
     std::uint32_t hints[5] = {};
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> current(
         xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, atom->atom, atom->atom, 0, 5), nullptr),
@@ -46,7 +46,7 @@ void TellFixedSize(QWidget *window)
         hints[0] |= HintsFunctions;
         hints[1] = 4 | 32;
     }
-    hints[1] &= ~(FunctionResize | FunctionMaximize);
+    hints[1] &= ~(FunctionResize | FunctionMinimize | FunctionMaximize);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom->atom, atom->atom, 32, 5, hints);
     xcb_flush(connection);
 }

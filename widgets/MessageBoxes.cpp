@@ -30,6 +30,10 @@ void ShowCentredBox(QMessageBox::Icon icon, const QString &text)
         grid->addItem(new QSpacerItem(MinimumWidthForTitle(title, AppTitle()), 0), grid->rowCount(), 0, 1,
                       grid->columnCount());
     box.adjustSize();
+    // Fixed before it shows, as the other fixed dialogs are: the window
+    // manager is told so from the first map (QMessageBox fixes its size
+    // only as it shows).
+    box.setFixedSize(box.size());
     PlaceOnShow(&box);
     box.exec();
 }

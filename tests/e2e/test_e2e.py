@@ -161,25 +161,53 @@ class EndToEnd(unittest.TestCase):
         values = ini_values(program.read(program.ini))
         self.assertEqual((int(values["AppPositionX"]), int(values["AppPositionY"])), before[:2])
 
-    def test_dialogs_offer_no_resize_or_maximise_and_come_back_from_minimise(self):
+    def test_dialogs_and_boxes_offer_no_resize_or_maximise_and_come_back_from_minimise(self):
         program = self.start()
-        for entry, title, close in DIALOGS:
-            dialog = program.menu(entry, title)
+
+        def open_box():
+            program.click(*ED_HEX)
+            self.desktop.keys("ctrl+a")
+            self.desktop.type("0x1F")
+            program.click(*BTN_UNCOMPRESS)
+            box = self.desktop.window("korvane")
+            program.settled(box)
+            return box
+
+        def close_box(_):
+            self.desktop.keys("Return")
+
+        # Each with what opens it, its title and what closes it.
+        fixed = [(lambda entry=entry, title=title: program.menu(entry, title), title,
+                  lambda dialog, close=close: self.desktop.click(dialog, *close))
+                 for entry, title, close in DIALOGS] + [(open_box, "korvane", close_box)]
+        for show, title, close in fixed:
+            dialog = show()
             actions = self.desktop.run("xprop", "-id", str(dialog), "_NET_WM_ALLOWED_ACTIONS")
             for action in ("RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"):
                 self.assertNotIn("_NET_WM_ACTION_" + action, actions, title)
             # The dialog's own hints ask for no resize, minimise or maximise
-            # (Motif functions 0x2, 0x8 and 0x10, which IceWM goes by);
-            # openbox offers minimise all the same.
+            # (Motif functions 0x2, 0x8 and 0x10, which IceWM goes by), and
+            # its size hints for one size; openbox offers minimise all the same.
             hints = self.desktop.run("xprop", "-id", str(dialog), "_MOTIF_WM_HINTS")
             functions = int(re.search(r"=\s*\S+,\s*(0x[0-9a-f]+|\d+)", hints).group(1), 0)
             self.assertEqual(functions & 0x1a, 0, title + ": " + hints)
+            sizes = self.desktop.run("xprop", "-id", str(dialog), "WM_NORMAL_HINTS")
+            smallest = re.search(r"minimum size: (\d+) by (\d+)", sizes)
+            largest = re.search(r"maximum size: (\d+) by (\d+)", sizes)
+            self.assertTrue(smallest and largest and smallest.groups() == largest.groups(), title + ": " + sizes)
+            # A minimised box comes back, and the main window stays on screen.
             self.desktop.run("xdotool", "windowminimize", str(dialog), check=True)
             wait_for(lambda: "_NET_WM_STATE_HIDDEN" not in self.desktop.states(dialog) and self.desktop.windows(title),
                      what=title + " back from minimise")
+            wait_for(lambda: "_NET_WM_STATE_HIDDEN" not in self.desktop.states(program.main),
+                     what="the main window on screen after " + title + " was minimised")
+            # Nor does it stay full-screen, which IceWM offers every window.
+            self.desktop.run("wmctrl", "-i", "-r", hex(dialog), "-b", "add,fullscreen", check=True)
+            wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" not in self.desktop.states(dialog),
+                     what=title + " back from full screen")
             program.settled(dialog)
-            self.desktop.click(dialog, *close)
-            wait_for(lambda: not self.desktop.windows(title), what=title + " to close")
+            close(dialog)
+            wait_for(lambda: dialog not in self.desktop.windows(title), what=title + " to close")
         self.assertClosesWithZero(program)
 
     def test_every_window_fits_the_screen_at_scale_factor_2(self):
