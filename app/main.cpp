@@ -119,6 +119,7 @@ int main(int argc, char *argv[])
     InstallAccessibleControls();
     KeepFixedDialogsFixed();
     LoadDesignFaces();
+    UseDesignFontByDefault();
     // Lets Wayland task bars match the windows with the desktop entry.
     QGuiApplication::setDesktopFileName(QString::fromStdString(ThisProgram.appId));
 

@@ -13,7 +13,7 @@ std::vector<SeenBox> CloseMessageBoxes(const std::function<void()> &action)
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        seen.push_back({box->windowTitle(), box->text(), box->icon(), box->width()});
+        seen.push_back({box->windowTitle(), box->text(), box->icon(), box->width(), box->font().families()});
         box->button(QMessageBox::Ok)->click();
     });
     watcher.start();

@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -16,7 +17,8 @@ struct SeenBox
     QString title;
     QString text;
     QMessageBox::Icon icon;
-    int width; // of the box as shown, without its frame
+    int width;            // of the box as shown, without its frame
+    QStringList families; // of the font it is drawn in
 };
 
 std::vector<SeenBox> CloseMessageBoxes(const std::function<void()> &action);

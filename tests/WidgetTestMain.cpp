@@ -30,6 +30,7 @@ int main(int argc, char *argv[])
     // The windows look as the program shows them: in the designed faces
     // where they are installed.
     LoadDesignFaces();
+    UseDesignFontByDefault();
     std::setlocale(LC_ALL, "C");
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "widgets/LineEditText.h"
+#include "widgets/DesignFont.h"
 #include "widgets/WindowedLineEdit.h"
 #include "tests/QtPrinters.h"
 
@@ -138,8 +139,8 @@ TEST(LineEditText, TheUndoStepsKeepTheNewestWithinTheirBounds)
     EXPECT_EQ(line.Text().size(), 10000);
 }
 
-// What the edit draws, beside what QLineEdit draws for the same text: the
-// same frame, text, scroll and selection.
+// What the edit draws, beside what QLineEdit draws for the same text in the
+// face that the program gives it: the same frame, text, scroll and selection.
 TEST(WindowedLineEdit, DrawsAsQLineEditDoes)
 {
     struct Case
@@ -155,8 +156,10 @@ TEST(WindowedLineEdit, DrawsAsQLineEditDoes)
                           Case{"right to left", QStringLiteral("\u05e9\u05dc\u05d5\u05dd abc"), -1, 0}}) {
         QLineEdit reference(c.text);
         WindowedLineEdit edit(c.text);
-        for (QWidget *widget : {static_cast<QWidget *>(&reference), static_cast<QWidget *>(&edit)})
+        for (QWidget *widget : {static_cast<QWidget *>(&reference), static_cast<QWidget *>(&edit)}) {
+            widget->setFont(FixedPitchDesignFont());
             widget->resize(160, 22);
+        }
         if (c.selectionStart >= 0) {
             reference.setSelection(c.selectionStart, c.selectionLength);
             edit.setSelection(c.selectionStart, c.selectionLength);

@@ -97,6 +97,7 @@ TEST_F(MainWindow, CompressFailureKeepsListingAndCount)
     EXPECT_EQ(boxes[0].text, "Error compressing");
     EXPECT_EQ(boxes[0].title, "korvane");
     EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(boxes[0].families, window->font().families()) << "the box takes other faces than the window";
     EXPECT_EQ(window->lblBytes->text(), "14 B");
     EXPECT_EQ(window->edTextCompressed->text().size(), 14 * 4);
 }

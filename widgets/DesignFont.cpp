@@ -1,5 +1,6 @@
 #include "widgets/DesignFont.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 
 QFont DesignFont(const QString &family)
@@ -12,6 +13,13 @@ QFont DesignFont(const QString &family)
     font.setPointSize(8);
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+void UseDesignFontByDefault()
+{
+    // Top-level windows do not take their owner's font, so without this they
+    // took Qt's default: a serif face on a Windows without Tahoma.
+    QApplication::setFont(DesignFont(QStringLiteral("Tahoma")));
 }
 
 QStringList FixedPitchFamilies()

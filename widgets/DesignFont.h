@@ -11,6 +11,11 @@
 // folders). Once, before the first window.
 void LoadDesignFaces();
 
+// What every window that chooses no face of its own draws in (the message
+// boxes, the menus' drop-downs, a list's open choices): the windows' face,
+// Tahoma with its fallbacks. Once, after LoadDesignFaces.
+void UseDesignFontByDefault();
+
 // The faces the system draws its own dialogs with, the first one first: on
 // Windows its message font.
 QStringList DialogFamilies();
