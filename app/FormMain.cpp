@@ -139,6 +139,14 @@ void TfrmMain::BuildBench()
     setTabOrder(edTextCompressed, edHex);
     setTabOrder(edHex, edUncompressed);
     setTabOrder(edUncompressed, btnUncompress);
+
+    // The window opens with the text to compress focused and selected, as
+    // an edit that takes the focus selects its text on Windows, so that
+    // typing replaces it at every start. Without a focus set here, Qt gives
+    // it by the window's activation, which selects the text or not by the
+    // reason that the window manager's timing makes.
+    edText->setFocus();
+    edText->selectAll();
 }
 
 void TfrmMain::BuildStatusBar()

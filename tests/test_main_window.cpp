@@ -204,6 +204,7 @@ TEST_F(MainWindow, TheFocusStartsInTheTextAndTabFollowsTheDesign)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     EXPECT_EQ(QApplication::focusWidget(), window->edText) << "typing goes elsewhere";
+    EXPECT_EQ(window->edText->selectedText(), "abcdef") << "typing does not replace the text";
     const std::vector<QWidget *> order{window->edText, window->btnCompressText, window->edTextCompressed,
                                        window->edHex,  window->edUncompressed,  window->btnUncompress};
     for (std::size_t i = 1; i < order.size(); ++i) {

@@ -249,6 +249,13 @@ class EndToEnd(unittest.TestCase):
             self.assertEqual(self.desktop.frame(program.main)[:2], (left, top), "at scale %s" % scale)
             self.assertClosesWithZero(program)
 
+    def test_every_start_without_an_ini_selects_the_text_so_typing_replaces_it(self):
+        for _ in range(2):
+            program = self.start()
+            self.desktop.type("x")
+            self.assertEqual(program.edit_text(*ED_TEXT), "x")
+            self.assertClosesWithZero(program)
+
     def test_alt_with_a_letter_types_nothing_and_alt_alone_reaches_the_menu(self):
         program = self.start()
         program.click(*ED_TEXT)
