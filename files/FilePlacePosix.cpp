@@ -327,12 +327,17 @@ std::error_code FindPlace(const std::string &path, Place &place)
     return {};
 }
 
+std::error_code NotRegularFile(mode_t mode)
+{
+    return Error(S_ISDIR(mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
+}
+
 std::error_code LookAt(const Place &place, struct stat &status)
 {
     if (fstatat(place.folder.Get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return LastError();
     if (!S_ISREG(status.st_mode))
-        return Error(std::errc::invalid_argument);
+        return NotRegularFile(status.st_mode);
     if (status.st_uid != geteuid())
         return Error(std::errc::permission_denied);
     // In a folder that others may write in, a second name of a file may have
@@ -355,7 +360,9 @@ std::error_code OpenAt(const Place &place, int flags, Descriptor &file, mode_t m
     if (!file || fstat(file.Get(), &status) != 0)
         return LastError();
     std::error_code error;
-    if (!S_ISREG(status.st_mode) || OnPseudoFileSystem(file.Get()))
+    if (!S_ISREG(status.st_mode))
+        error = NotRegularFile(status.st_mode);
+    else if (OnPseudoFileSystem(file.Get()))
         error = Error(std::errc::invalid_argument);
     else if (status.st_uid != geteuid() || (place.shared && status.st_nlink > 1))
         error = Error(std::errc::permission_denied);
@@ -438,7 +445,7 @@ std::error_code TrustedPath(const std::string &path, bool file, std::string &res
     if (file && fstatat(walk.Top(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return LastError();
     if (file && !S_ISREG(status.st_mode))
-        return Error(std::errc::invalid_argument);
+        return NotRegularFile(status.st_mode);
     // A second name in a folder that others may write in may be anyone's.
     if (!TrustedLinkOwner(status.st_uid) || OthersMayWrite(status) || (file && walk.Shared() && status.st_nlink > 1))
         return Error(std::errc::permission_denied);

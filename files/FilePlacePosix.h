@@ -15,6 +15,10 @@
 // errno as an error code.
 std::error_code LastError();
 
+// Why a file of this mode is not read or written: a folder is_a_directory,
+// any other kind that is not a regular file invalid_argument.
+std::error_code NotRegularFile(mode_t mode);
+
 // Where a file is: the folder that holds it, open, and its name there. The
 // folder is reached by the walk's rules and is the user's own.
 struct Place

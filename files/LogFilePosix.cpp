@@ -64,7 +64,7 @@ std::error_code AppendTo(int fd, const char *line, std::size_t length, bool shar
     if (fstat(fd, &status) != 0)
         return LastError();
     if (!S_ISREG(status.st_mode))
-        return Error(std::errc::invalid_argument);
+        return NotRegularFile(status.st_mode);
     if (status.st_uid != geteuid() || (shared && status.st_nlink > 1))
         return Error(std::errc::permission_denied);
     // A line cut short before (by this run or an earlier one) is ended

@@ -687,6 +687,18 @@ const OtherUsers otherUsers[] = {
 INSTANTIATE_TEST_SUITE_P(Kinds, AnotherUsersThing, testing::ValuesIn(otherUsers),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A folder where a file should be is told as one, not as a bad argument.
+TEST(OddFile, AFolderInThePlaceIsToldAsAFolder)
+{
+    Folder folder;
+    const std::string path = folder / "korvane.log";
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    std::string content;
+    EXPECT_EQ(ReadRegularFile(path, Limit, content), std::errc::is_a_directory);
+    EXPECT_EQ(AppendLine(path, "line\n", 5), std::errc::is_a_directory);
+    EXPECT_EQ(SaveFile(path, "line\n", Limit), std::errc::is_a_directory);
+}
+
 TEST(PseudoFile, ALinkToProcIsNoFile)
 {
     // procfs reports its files as regular; writing this one would rename
