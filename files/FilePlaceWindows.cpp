@@ -22,6 +22,8 @@ std::error_code CheckRegular(HANDLE file)
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file, &info))
         return LastError();
+    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY)
+        return Error(std::errc::is_a_directory);
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
         return Error(std::errc::invalid_argument);
     return {};
@@ -182,7 +184,8 @@ std::error_code OpenOwn(const FilePath &path, DWORD access, DWORD disposition, D
         const DWORD attributes = GetFileAttributesW(path.c_str());
         if (why == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES
             && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return Error(std::errc::invalid_argument);
+            return Error((attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? std::errc::invalid_argument
+                                                                     : std::errc::is_a_directory);
         SetLastError(why);
         return LastError();
     }

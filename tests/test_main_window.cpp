@@ -488,7 +488,7 @@ TEST(MainWindowLog, StartUpTroubleReachesTheLogWindow)
     const QStringList lines = shown().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << shown().toStdString();
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" the log cannot be written to ") + dir.filePath("korvane.log")
-                                  + ": Invalid argument"))
+                                  + ": Is a directory"))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(" Application started"));
 }

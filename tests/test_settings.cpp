@@ -70,7 +70,7 @@ TEST_F(SettingsFile, UnusableFilesGiveDefaults)
     EXPECT_EQ(settings.AppWidth, 350);
     std::error_code why;
     EXPECT_FALSE(settings.Write(native, &why));
-    EXPECT_EQ(why, std::errc::invalid_argument) << why.message();
+    EXPECT_EQ(why, std::errc::is_a_directory) << why.message();
 }
 
 struct PlacementCase
