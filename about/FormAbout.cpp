@@ -35,6 +35,11 @@ TfrmAbout::TfrmAbout(const ProgramIdentity &program, const FilePath &exeName, co
                                          Comments->text(),
                                          lblInfo1->text() + u' ' + lblInfo2->text() + u' ' + lblInfo3->text()}
                                  .join(u'\n'));
+    // Each label then labels the box, so that no screen reader reads them
+    // again, one by one and out of order, as loose text of the dialog.
+    for (QLabel *label : Panel1->findChildren<QLabel *>())
+        if (label != lblInfo2)
+            label->setBuddy(this);
 }
 
 QLabel *TfrmAbout::AddLabel(int left, int top, const QString &text)

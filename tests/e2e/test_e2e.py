@@ -502,6 +502,13 @@ class EndToEnd(unittest.TestCase):
         self.assertIn("Korvane picture", [n["name"] for n in about])
         self.assertEqual([n for n in about if n["role"] in ("image", "text", "combo box") and not n["name"]], [],
                          "a control without a name")
+        # The box's text is read once, whole and in order, from its
+        # description; Orca reads a label that labels nothing on its own.
+        dialog = next(n for n in tree if n["name"] == "About" and n["role"] in ("dialog", "frame", "window"))
+        self.assertTrue(dialog["description"].startswith("korvane\nVersion "), dialog["description"])
+        self.assertIn("\nVisit https://", dialog["description"])
+        self.assertEqual([n["name"] for n in about if n["role"] == "label" and n["label_for"] != ["About"]], [],
+                         "labels that a screen reader reads again on their own")
         self.desktop.keys("Return")
 
         dialog = program.menu(MENU_CONFIGURATION, "Settings")
