@@ -3,12 +3,14 @@
 #include "widgets/WindowedLineEdit.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 
 #include <algorithm>
 #include <type_traits>
@@ -508,6 +510,83 @@ QAccessibleInterface *AccessibleControl(const QString &, QObject *object)
     return nullptr;
 }
 
+// The focus told before a field's selection and caret. QLineEdit selects its
+// text as it takes the focus by Tab, in its focus-in, and QWidget::setFocus
+// tells screen readers of the focus only after that: Orca then said the
+// selection, and the field with its selection again. A text event of the
+// focus widget whose focus has not been told yet waits for that focus (or
+// for the end of the current event, should none come).
+struct HeldTextEvent
+{
+    QAccessible::Event type;
+    QPointer<QObject> object;
+    int start;
+    int end;
+    int cursor;
+};
+QAccessible::UpdateHandler nextHandler = nullptr;
+QPointer<QObject> focusTold;
+std::vector<HeldTextEvent> held;
+
+void OrderedUpdate(QAccessibleEvent *event);
+
+void Forward(QAccessibleEvent *event)
+{
+    if (nextHandler) {
+        nextHandler(event);
+        return;
+    }
+    // No handler sends it to the platform's bridge.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(OrderedUpdate);
+}
+
+void ForwardHeld(QObject *object)
+{
+    std::vector<HeldTextEvent> events;
+    events.swap(held);
+    for (const HeldTextEvent &e : events) {
+        if (!e.object || (object && e.object != object))
+            continue;
+        if (e.type == QAccessible::TextSelectionChanged) {
+            QAccessibleTextSelectionEvent selection(e.object, e.start, e.end);
+            selection.setCursorPosition(e.cursor);
+            Forward(&selection);
+        } else {
+            QAccessibleTextCursorEvent caret(e.object, e.cursor);
+            Forward(&caret);
+        }
+    }
+}
+
+void OrderedUpdate(QAccessibleEvent *event)
+{
+    QObject *object = event->object();
+    const QAccessible::Event type = event->type();
+    if (type == QAccessible::Focus) {
+        focusTold = object;
+        Forward(event);
+        ForwardHeld(object);
+        return;
+    }
+    const bool textEvent = type == QAccessible::TextSelectionChanged || type == QAccessible::TextCaretMoved;
+    if (textEvent && object && object != focusTold && object == QApplication::focusWidget()) {
+        const auto *text = static_cast<QAccessibleTextCursorEvent *>(event);
+        int start = 0, end = 0;
+        if (type == QAccessible::TextSelectionChanged) {
+            const auto *selection = static_cast<QAccessibleTextSelectionEvent *>(event);
+            start = selection->selectionStart();
+            end = selection->selectionEnd();
+        }
+        if (held.empty())
+            QTimer::singleShot(0, [] { ForwardHeld(nullptr); });
+        held.push_back({type, object, start, end, text->cursorPosition()});
+        return;
+    }
+    Forward(event);
+}
+
 } // namespace
 
 TextPiece TextPieceAt(const QString &text, int offset, QAccessible::TextBoundaryType boundary)
@@ -547,6 +626,10 @@ TextPiece TextPieceAt(const QString &text, int offset, QAccessible::TextBoundary
 
 void InstallAccessibleControls()
 {
-    static const bool installed = (QAccessible::installFactory(AccessibleControl), true);
+    static const bool installed = [] {
+        QAccessible::installFactory(AccessibleControl);
+        nextHandler = QAccessible::installUpdateHandler(OrderedUpdate);
+        return true;
+    }();
     (void)installed;
 }

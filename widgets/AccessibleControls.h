@@ -10,7 +10,8 @@
 class QString;
 
 // Makes every line edit and every drop-down list made from now on answer
-// screen readers through the interfaces below; once is enough.
+// screen readers through the interfaces below, and tells a field's focus
+// before its selection; once is enough.
 void InstallAccessibleControls();
 
 // The piece of a one-line text that holds offset for a screen reader's

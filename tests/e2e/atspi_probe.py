@@ -17,6 +17,10 @@ reader asks, through AT-SPI, and prints the answers as JSON.
                                      a text field and the caret's move
                                      after it, and prints the caret's moves
                                      and the insertions seen until then
+  atspi_probe.py NAME focus SECONDS  waits up to SECONDS for a text field
+                                     to take the focus, and prints the
+                                     focus and selection events of text
+                                     fields until then and a second after
 """
 
 import json
@@ -113,6 +117,24 @@ def edits(name, seconds):
     json.dump(seen, sys.stdout)
 
 
+def focus(name, seconds):
+    seen = []
+
+    # What Orca speaks as Tab takes the focus into a field that selects its text.
+    def changed(event):
+        if event.source.getRole() != pyatspi.ROLE_TEXT:
+            return
+        if event.type.startswith("object:state-changed:focused") and event.detail1:
+            seen.append({"focused": event.source.name})
+            threading.Timer(1.0, pyatspi.Registry.stop).start()
+        elif event.type.startswith("object:text-selection-changed"):
+            seen.append({"selected": event.source.name})
+
+    application(name)
+    listen(changed, seconds, "object:state-changed:focused", "object:text-selection-changed")
+    json.dump(seen, sys.stdout)
+
+
 def press_link(name):
     link = next(node for node in nodes(application(name)) if node.getRole() == pyatspi.ROLE_LINK)
     action = link.queryAction()
@@ -130,5 +152,7 @@ if __name__ == "__main__":
         press_link(sys.argv[1])
     elif sys.argv[2] == "edits":
         edits(sys.argv[1], float(sys.argv[3]))
+    elif sys.argv[2] == "focus":
+        focus(sys.argv[1], float(sys.argv[3]))
     else:
         values(sys.argv[1], float(sys.argv[3]))

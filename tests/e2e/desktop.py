@@ -103,6 +103,12 @@ class Desktop:
         seen."""
         return self._watch(application, "edits", seconds)
 
+    def watch_focus(self, application, seconds):
+        """Starts listening for the focus and the selection of text fields;
+        the function returned waits for a field's focus (seconds at most)
+        and a second after it, and gives what was seen."""
+        return self._watch(application, "focus", seconds)
+
     def _watch(self, application, mode, seconds):
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_probe.py")
         watcher = subprocess.Popen(["/usr/bin/python3", script, application, mode, str(seconds)], env=self.env,

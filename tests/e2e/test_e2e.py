@@ -555,6 +555,15 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(seen(), [dict(field, caret=0), dict(field, caret=1), dict(field, inserted="x", at=1),
                                   dict(field, caret=2)])
 
+    def test_screen_readers_hear_a_field_taken_by_tab_once_focus_first(self):
+        self.desktop.start_accessibility()
+        program = self.start()
+        program.click(*BTN_COMPRESS)
+        seen = self.desktop.watch_focus("korvane", 10)
+        # From the button into the listing, which Tab selects whole.
+        self.desktop.keys("Tab")
+        self.assertEqual(seen(), [{"focused": "Hex zip"}, {"selected": "Hex zip"}])
+
     def test_screen_readers_hear_the_capacity_list_change(self):
         self.desktop.start_accessibility()
         program = self.start("[Logging]\nMaxUiLogLines=1000\n")
