@@ -374,7 +374,7 @@ public:
     explicit AccessibleComboBox(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox)
     {
         // While the list is closed; an open list tells its own focus.
-        QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box](int index) {
+        QObject::connect(box, &QComboBox::currentIndexChanged, box, [box](int index) {
             if (index < 0 || !box->hasFocus() || box->view()->isVisible())
                 return;
             QAccessibleInterface *list = QAccessible::queryAccessibleInterface(box->view());
