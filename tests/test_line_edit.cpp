@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // A million characters: far past what is laid out at once.
@@ -252,6 +254,86 @@ TEST(WindowedLineEdit, TheMousePlacesTheCaretAndSelects)
     EXPECT_EQ(edit.selectedText(), QStringLiteral("gamma"));
 }
 
+// The clipboard keys as a user has them: a cut keeps what it removes, and a
+// paste of nothing (an empty clipboard, or one that holds only an image)
+// changes nothing and says nothing.
+TEST(WindowedLineEdit, CutKeepsWhatItTakesAndAnEmptyPasteDoesNothing)
+{
+    struct Key
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Key &k :
+         {Key{"Ctrl+X", Qt::Key_X, Qt::ControlModifier}, Key{"Shift+Del", Qt::Key_Delete, Qt::ShiftModifier}}) {
+        WindowedLineEdit edit(QStringLiteral("abcdef"));
+        QApplication::clipboard()->setText(QStringLiteral("held before"));
+        edit.setSelection(1, 3);
+        QTest::keyClick(&edit, k.key, k.modifiers);
+        EXPECT_EQ(edit.text(), QStringLiteral("aef")) << k.name;
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("bcd")) << k.name;
+    }
+    struct Clipboard
+    {
+        const char *name;
+        std::function<void()> fill;
+    };
+    for (const Clipboard &c : {Clipboard{"empty", [] { QApplication::clipboard()->clear(); }},
+                               Clipboard{"an image", [] {
+                                             QImage image(4, 4, QImage::Format_RGB32);
+                                             image.fill(Qt::red);
+                                             QApplication::clipboard()->setImage(image);
+                                         }}}) {
+        WindowedLineEdit edit(QStringLiteral("abc"));
+        edit.setMaxLength(10);
+        edit.setCursorPosition(1);
+        QSignalSpy rejected(&edit, &WindowedLineEdit::inputRejected);
+        QSignalSpy edited(&edit, &WindowedLineEdit::textEdited);
+        c.fill();
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit.text(), QStringLiteral("abc")) << c.name;
+        EXPECT_EQ(rejected.count(), 0) << c.name << ": a paste of nothing was told as cut";
+        EXPECT_EQ(edited.count(), 0) << c.name;
+    }
+}
+
+// In a text longer than the field, the view moves only when the caret would
+// leave it: Home then Right keeps the start where it is.
+TEST(WindowedLineEdit, TheViewStaysWhileTheCaretIsInIt)
+{
+    WindowedLineEdit edit(QStringLiteral("The quick brown fox jumps over the lazy dog, twice over the lazy dog"));
+    edit.resize(160, 22);
+    edit.end(false);
+    QTest::keyClick(&edit, Qt::Key_Home);
+    const QRect first = edit.CharacterRect(0);
+    ASSERT_TRUE(edit.contentsRect().contains(first.center()));
+    for (int i = 1; i <= 5; ++i) {
+        QTest::keyClick(&edit, Qt::Key_Right);
+        EXPECT_EQ(edit.CharacterRect(0), first) << "after " << i << " presses of Right";
+        EXPECT_TRUE(edit.contentsRect().contains(edit.CharacterRect(i).center())) << "the caret left the view";
+    }
+}
+
+// A third click selects the whole line only soon after a double click.
+TEST(WindowedLineEdit, ATripleClickSelectsTheLineOnlyInTime)
+{
+    WindowedLineEdit edit(QStringLiteral("alpha beta gamma"));
+    edit.resize(200, 22);
+    const QPoint at = edit.CharacterRect(7).center();
+    QTest::mouseDClick(&edit, Qt::LeftButton, {}, at);
+    ASSERT_EQ(edit.selectedText(), QStringLiteral("beta"));
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, at);
+    EXPECT_EQ(edit.selectedText(), edit.text()) << "the third click in time";
+
+    QTest::mouseDClick(&edit, Qt::LeftButton, {}, at);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(edit.hasSelectedText()) << "a click long after a double click selected "
+                                         << edit.selectedText().toStdString();
+    EXPECT_EQ(edit.cursorPosition(), edit.PositionAt(at));
+}
+
 TEST(WindowedLineEdit, APastePastTheBoundTakesWhatFitsAndSaysSo)
 {
     WindowedLineEdit edit(QStringLiteral("[]"));
@@ -286,6 +368,21 @@ TEST(WindowedLineEdit, InputMethodsComposeAtTheCaretAndCommitThere)
     EXPECT_EQ(edit.text(), QStringLiteral("a\u4f60bcdef"));
     EXPECT_EQ(edit.cursorPosition(), 2);
     EXPECT_EQ(edit.inputMethodQuery(Qt::ImSurroundingText).toString(), edit.text());
+
+    // Composed over a selection, the commits replace it, and are undone
+    // at once as typing is.
+    edit.setText(QStringLiteral("abcdef"));
+    edit.setSelection(1, 3);
+    for (const QString &commit : {QStringLiteral("X"), QStringLiteral("Y")}) {
+        QInputMethodEvent composed(commit, {});
+        QApplication::sendEvent(&edit, &composed);
+        QInputMethodEvent done;
+        done.setCommitString(commit);
+        QApplication::sendEvent(&edit, &done);
+    }
+    EXPECT_EQ(edit.text(), QStringLiteral("aXYef"));
+    edit.undo();
+    EXPECT_EQ(edit.text(), QStringLiteral("abcdef"));
 }
 
 TEST(WindowedLineEdit, TheContextMenuOffersWhatQLineEditsDoes)
