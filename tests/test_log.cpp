@@ -153,6 +153,9 @@ TEST(LogLine, ControlCharactersAreWrittenOutSoThatAMessageIsOneLine)
         // Their neighbours stay: U+00A0, U+2027, U+202F, U+2065, U+206A, and a cut sequence.
         {"\xc2\xa0\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xe2\x80",
          "\xc2\xa0\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xe2\x80"},
+        // So do other three-byte characters whose last two bytes are those
+        // of a control: Hiragana te, de, to, do (U+3066 to U+3069).
+        {"\xe3\x81\xa6\xe3\x81\xa7\xe3\x81\xa8\xe3\x81\xa9", "\xe3\x81\xa6\xe3\x81\xa7\xe3\x81\xa8\xe3\x81\xa9"},
     };
     for (const auto &lookAlike : lookAlikes)
         EXPECT_EQ(Line(when, "%s", lookAlike.text).substr(24), std::string(lookAlike.written) + "\n");
