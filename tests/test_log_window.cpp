@@ -12,7 +12,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QFontInfo>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -88,6 +90,16 @@ TEST_F(LogWindow, LinesQueuedWhileHiddenAppearAtTheNextTickAfterShowing)
     // Whatever stands in for Courier New, the lines show in a fixed-pitch face.
     EXPECT_TRUE(QFontInfo(format.font()).fixedPitch()) << QFontInfo(format.font()).family().toStdString();
     EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush)) << "lines use the view's text colour";
+}
+
+// Idle, the window wakes twice a second, not as often as it can: a timer
+// without its interval kept a whole core busy.
+TEST_F(LogWindow, IdleItWakesTwiceASecond)
+{
+    Show();
+    QSignalSpy ticks(log->tmrUpdate, &QTimer::timeout);
+    QTest::qWait(1200);
+    EXPECT_LE(ticks.count(), 3);
 }
 
 // A line longer than the view is wide goes on below, whole, rather than
