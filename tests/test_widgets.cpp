@@ -1,6 +1,7 @@
 #include "widgets/AccessibleControls.h"
 #include "widgets/DesignFont.h"
 #include "widgets/HandlerGuard.h"
+#include "widgets/Screens.h"
 #include "widgets/WindowedLineEdit.h"
 #include "tests/ModalBoxes.h"
 
@@ -13,12 +14,27 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 
 #include <utility>
+
+// With two monitors the primary one comes first, where a window whose place
+// is on no connected screen goes back to (test_widgets_two_screens runs
+// this on two).
+TEST(Screens, ThePrimaryScreenComesFirst)
+{
+    if (QGuiApplication::screens().size() < 2)
+        GTEST_SKIP() << "one screen here";
+    const std::vector<ScreenArea> screens = ConnectedScreens();
+    ASSERT_EQ(screens.size(), std::size_t(QGuiApplication::screens().size()));
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(QRect(screens[0].left, screens[0].top, screens[0].width, screens[0].height), primary);
+}
 
 TEST(HandlerGuard, EscapedExceptionsAreReportedAndTheProgramGoesOn)
 {
