@@ -32,6 +32,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
+#include <QSignalSpy>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -397,8 +400,20 @@ TEST_F(MainWindow, AFramePartlyOffTheScreenIsPulledOnto)
                                .toLatin1());
     Open();
     ASSERT_GT(window->frameGeometry().width(), 250);
+    // The window is looked at every 50 ms until it has a frame, and moved
+    // at the first look that finds one; without a frame the looks end.
+    QPointer<QTimer> looks;
+    for (QTimer *timer : window->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+        if (timer->isActive() && timer->interval() == 50)
+            looks = timer;
+    ASSERT_TRUE(looks);
+    QSignalSpy ticks(looks.data(), &QTimer::timeout);
     EXPECT_TRUE(QTest::qWaitFor([this, screen] { return screen.contains(window->frameGeometry()); }, 3000))
         << window->frameGeometry().x() << "," << window->frameGeometry().y();
+    EXPECT_TRUE(QTest::qWaitFor([&looks] { return looks.isNull(); }, 3000)) << "the looks never end";
+    if (window->frameGeometry() != window->geometry()) {
+        EXPECT_LE(ticks.count(), 1) << "moved only at look " << ticks.count();
+    }
 }
 
 TEST_F(MainWindow, TroubleSavingTheSettingsReachesTheLogFile)
