@@ -288,6 +288,23 @@ class EndToEnd(unittest.TestCase):
         program.edit_text(*ED_TEXT)
         self.assertEqual(program.read(program.log).count("Application started"), 1)
 
+    def test_a_window_left_partly_off_the_screen_stays_there_when_restored(self):
+        for manager in (("openbox",), ("icewm",), ("xfwm4", "--compositor=off")):
+            desktop = Desktop(manager=manager)
+            try:
+                program = Program(desktop, EXECUTABLE)
+                self.addCleanup(program.kill)
+                desktop.run("xdotool", "windowmove", "--sync", str(program.main), "-120", "100", check=True)
+                left, top, _, _ = program.settled(program.main)
+                self.assertLess(left, 0, manager[0])
+                desktop.run("xdotool", "windowminimize", "--sync", str(program.main), check=True)
+                desktop.run("wmctrl", "-i", "-a", hex(program.main), check=True)
+                wait_for(lambda: program.main in desktop.windows("frmMain"), what="restored window on " + manager[0])
+                self.assertEqual(program.settled(program.main)[:2], (left, top), manager[0])
+                self.assertEqual(program.close()[0], 0)
+            finally:
+                desktop.stop()
+
     def test_compress_and_paste_back(self):
         program = self.start()
         program.click(*ED_TEXT)
