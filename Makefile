@@ -22,7 +22,7 @@ STRICT_CONFIGURE = $(CMAKE_CONFIGURE) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 # folders named here: $(call test-configure,PRESET,FOLDER).
 test-configure = cmake --preset $(1) -B $(2) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPython3_EXECUTABLE=$(PYTHON)
 
-.PHONY: all deps test-deps configure build run check test test-sanitizers test-windows fuzz-smoke fuzz bench package windows screenshots clean
+.PHONY: all deps test-deps configure build run check check-asan test test-sanitizers test-windows fuzz-smoke fuzz bench package windows screenshots clean
 
 all: build
 
@@ -57,6 +57,17 @@ check:
 		{ echo "make check: the build could not be configured; make test-deps installs what the tests need" >&2; exit 1; }
 	cmake --build $(BUILD_DIR) --target unit_tests
 	ctest --preset unit --test-dir $(BUILD_DIR) -j $$(nproc) --timeout 600
+	@echo "make check: the unit suites without sanitizers; make check-asan runs them under ASan and UBSan"
+
+# The unit suites under AddressSanitizer and UndefinedBehaviorSanitizer,
+# which alone catch a read past a buffer's end: longer to build, as quick
+# to run. Like `make check`, it installs nothing.
+check-asan:
+	@grep -qs '^BUILD_TESTING:BOOL=ON' $(ASAN_DIR)/CMakeCache.txt || \
+		$(call test-configure,asan,$(ASAN_DIR)) >/dev/null || \
+		{ echo "make check-asan: the build could not be configured; make test-deps installs what the tests need" >&2; exit 1; }
+	cmake --build $(ASAN_DIR) --target unit_tests
+	ctest --preset asan --test-dir $(ASAN_DIR) -L unit -j $$(nproc) --timeout 600
 
 test: test-deps $(BUILD_DIR)/build.ninja
 	$(call test-configure,default,$(BUILD_DIR)) >/dev/null
