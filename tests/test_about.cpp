@@ -85,6 +85,37 @@ TEST(AboutBox, ShowsTitleVersionAndBuildTime)
     EXPECT_EQ(unversioned.lblVersion->text(), "");
 }
 
+// Every control at the design's place in the box (the link's line moves
+// with the address's length: TheLinkLineFitsForShortAndLongAddresses).
+TEST(AboutBox, EveryControlIsAtItsDesignedPlace)
+{
+    TfrmAbout about(ThisProgram, EncodePath(QStringLiteral(KORVANE_EXECUTABLE)), TestBuildTimestamp);
+    EXPECT_EQ(about.size(), QSize(298, 213));
+    struct Place
+    {
+        QWidget *control;
+        QRect designed;
+    } const places[] = {
+        {about.Panel1, {8, 8, 281, 161}},
+        {about.ProgramIcon, {8, 8, 65, 57}},
+        {about.OKButton, {111, 180, 75, 25}},
+    };
+    for (const Place &p : places)
+        EXPECT_EQ(p.control->geometry(), p.designed) << p.control->metaObject()->className();
+    struct Caption
+    {
+        QLabel *label;
+        QPoint designed;
+    } const captions[] = {
+        {about.ProductName, {88, 8}},         {about.Version, {88, 27}},
+        {about.lblVersion, {146, 27}},        {about.lblBuilt, {88, 46}},
+        {about.lblBuildTimestamp, {146, 46}}, {about.Copyright, {8, 80}},
+        {about.Comments, {8, 104}},
+    };
+    for (const Caption &c : captions)
+        EXPECT_EQ(c.label->pos(), c.designed) << c.label->text().toStdString();
+}
+
 // The product name looks bold: its strokes hold clearly more ink than the
 // same name in the regular face, at every scale the tests draw.
 TEST(AboutBox, TheProductNameIsDrawnBold)

@@ -92,6 +92,20 @@ TEST_F(LogWindow, LinesQueuedWhileHiddenAppearAtTheNextTickAfterShowing)
     EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush)) << "lines use the view's text colour";
 }
 
+// The design's size at first, and a smallest size of 200 by 80 that a drag
+// cannot go below; the bottom panel's controls at their places.
+TEST_F(LogWindow, OpensAtTheDesignedSizeAndShrinksNoFurtherThanItsMinimum)
+{
+    EXPECT_EQ(log->size(), QSize(792, 294));
+    EXPECT_EQ(log->btnClear->geometry(), QRect(8, 6, 73, 20));
+    EXPECT_EQ(log->chbAutoScroll->geometry(), QRect(103, 6, 97, 17));
+    Show();
+    for (const QSize &asked : {QSize(100, 40), QSize(199, 79), QSize(200, 80)}) {
+        log->resize(asked);
+        EXPECT_EQ(log->size(), QSize(200, 80)) << asked.width() << " x " << asked.height();
+    }
+}
+
 // Idle, the window wakes twice a second, not as often as it can: a timer
 // without its interval kept a whole core busy.
 TEST_F(LogWindow, IdleItWakesTwiceASecond)

@@ -339,6 +339,42 @@ TEST_F(MainWindow, SetTextsAreShownFromTheirStart)
     }
 }
 
+// Every control at the design's place, in the client area under the menu
+// bar: the edits, buttons and status bar with their sizes, the labels at
+// their places with their text's width.
+TEST_F(MainWindow, EveryControlIsAtItsDesignedPlace)
+{
+    struct Place
+    {
+        QWidget *control;
+        QRect designed;
+    } const places[] = {
+        {window->edText, {64, 8, 265, 22}},
+        {window->btnCompressText, {460, 8, 75, 25}},
+        {window->edTextCompressed, {64, 48, 471, 22}},
+        {window->edHex, {64, 120, 471, 22}},
+        {window->edUncompressed, {64, 160, 265, 22}},
+        {window->btnUncompress, {460, 158, 75, 25}},
+        {window->StatusBar, {0, 199, 543, 19}},
+    };
+    const QPoint client = window->centralWidget()->mapTo(window, QPoint(0, 0));
+    for (const Place &p : places)
+        EXPECT_EQ(QRect(p.control->mapTo(window, QPoint(0, 0)) - client, p.control->size()), p.designed)
+            << p.control->accessibleName().toStdString() << " " << p.control->metaObject()->className();
+    struct Caption
+    {
+        QLabel *label;
+        QPoint designed;
+    } const captions[] = {
+        {window->Label1, {8, 11}},  {window->Label2, {9, 51}},  {window->lblBytes, {474, 76}},
+        {window->Label3, {8, 123}}, {window->Label4, {9, 163}},
+    };
+    for (const Caption &c : captions) {
+        EXPECT_EQ(c.label->pos(), c.designed) << c.label->text().toStdString();
+        EXPECT_EQ(c.label->width(), c.label->sizeHint().width()) << c.label->text().toStdString() << " is cut";
+    }
+}
+
 TEST_F(MainWindow, LayoutAndMenu)
 {
     EXPECT_EQ(window->windowTitle(), "frmMain");
