@@ -45,12 +45,17 @@ TEST(HandlerGuard, EscapedExceptionsAreReportedAndTheProgramGoesOn)
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes[0].title, "Demotool");
 
-    // Wide enough for its title, with the title bar's icon and buttons.
+    // Wide enough for its title, with the title bar's icon and buttons,
+    // with an icon of its own or without.
     SetAppTitle(QStringLiteral("Averyveryverylongprogramname"));
-    boxes = CloseMessageBoxes([] { ShowMessage(QStringLiteral("x")); });
-    ASSERT_EQ(boxes.size(), 1u);
+    boxes = CloseMessageBoxes([] {
+        ShowMessage(QStringLiteral("x"));
+        RunHandler([] { throw Exception("x"); });
+    });
+    ASSERT_EQ(boxes.size(), 2u);
     const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
-    EXPECT_GE(boxes[0].width, title.horizontalAdvance(boxes[0].title) + 4 * title.height());
+    for (const SeenBox &box : boxes)
+        EXPECT_GE(box.width, title.horizontalAdvance(box.title) + 4 * title.height()) << box.icon;
     SetAppTitle(QStringLiteral("Demotool"));
 
     boxes = CloseMessageBoxes([] { RunHandler([] { throw 42; }); });
