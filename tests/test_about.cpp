@@ -157,6 +157,17 @@ TEST(AboutBox, ThePictureIsDrawnSharpAtEveryScale)
         };
         EXPECT_EQ(at(0.2, 0.2).alpha(), 0) << "the tile's corner is round, at " << ratio;
         EXPECT_EQ(at(15, 11.5), QColor(240, 244, 250)) << "a line of text, at " << ratio;
+        // The six lines of text, each as long as the design draws it: in
+        // colour to a point before its end, the tile a point after it.
+        const QRectF lines[] = {{9, 10, 17, 3}, {9, 16, 12, 3}, {9, 22, 7, 2},
+                                {9, 27, 17, 3}, {9, 33, 12, 3}, {9, 39, 7, 3}};
+        for (const QRectF &line : lines) {
+            const qreal y = line.center().y();
+            EXPECT_EQ(at(line.right() - 1, y), QColor(240, 244, 250)) << "short line at " << line.y() << ", " << ratio;
+            EXPECT_NE(at(line.right() + 1.5, y), QColor(240, 244, 250)) << "long line at " << line.y() << ", " << ratio;
+            EXPECT_NE(at(line.left() + 1, line.top() - 1.5), QColor(240, 244, 250))
+                << "line at " << line.y() << " starts above, at " << ratio;
+        }
         EXPECT_EQ(at(31, 27.5), QColor(255, 210, 80)) << "the arrow, at " << ratio;
         EXPECT_EQ(at(45.5, 27), QColor(250, 250, 255)) << "the bytes, at " << ratio;
         // The tile darkens from its bottom to its top.
