@@ -2,6 +2,7 @@
 // platform unless told otherwise, in the C locale and in UTC, with a home and
 // XDG folders of its own, so that no window writes outside the test's folders.
 
+#include "widgets/AccessibleControls.h"
 #include "widgets/DesignFont.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ int main(int argc, char *argv[])
     // where they are installed.
     LoadDesignFaces();
     UseDesignFontByDefault();
+    // Screen readers are answered as the program answers them.
+    InstallAccessibleControls();
     std::setlocale(LC_ALL, "C");
     return RUN_ALL_TESTS();
 }

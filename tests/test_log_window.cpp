@@ -240,6 +240,44 @@ TEST_F(LogWindow, CopyPutsTheSelectionOnTheClipboard)
 
 // The keyboard moves a caret through the lines and selects with it, and a
 // screen reader is told where it is.
+// A screen reader's questions at and past the ends of the lines are
+// answered within the text, with nothing printed; a line is a line.
+TEST_F(LogWindow, ScreenReadersAskAtTheEndsOfTheLinesUnwarned)
+{
+    log->OnLogMessage("2020-01-02 03:04:05.006 Application started\n");
+    Show();
+    Tick();
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(log->redMain)->textInterface();
+    ASSERT_TRUE(text);
+    const int count = text->characterCount();
+    ASSERT_EQ(count, 44);
+    static QStringList printed;
+    printed.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { printed << m; });
+    int start = 0, end = 0;
+    for (int offset = -1; offset <= count + 1; ++offset) {
+        for (const auto boundary :
+             {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+              QAccessible::LineBoundary, QAccessible::ParagraphBoundary, QAccessible::NoBoundary}) {
+            text->textAtOffset(offset, boundary, &start, &end);
+            text->textBeforeOffset(offset, boundary, &start, &end);
+            text->textAfterOffset(offset, boundary, &start, &end);
+        }
+        text->attributes(offset, &start, &end);
+        text->characterRect(offset);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(printed, QStringList());
+    EXPECT_EQ(text->textAtOffset(3, QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("2020-01-02 03:04:05.006 Application started"));
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 43));
+    EXPECT_EQ(text->textAfterOffset(3, QAccessible::LineBoundary, &start, &end), QString());
+    EXPECT_EQ(std::pair(start, end), std::pair(44, 44)) << "the line after it, which is empty";
+    EXPECT_EQ(text->textBeforeOffset(3, QAccessible::LineBoundary, &start, &end), QString());
+    EXPECT_EQ(start, -1);
+}
+
 TEST_F(LogWindow, TheKeyboardMovesACaretThatScreenReadersFollow)
 {
     Show();

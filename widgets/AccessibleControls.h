@@ -1,16 +1,16 @@
 #pragma once
 
-// What screen readers are told about the line edits and the drop-down lists:
-// interfaces of the program's own in place of those of Qt 6.4, whose text
-// queries at the end of a line edit never return and whose lists tell no
-// value.
+// What screen readers are told about the line edits, the drop-down lists and
+// the log's view: interfaces of the program's own in place of those of Qt
+// 6.4, whose text queries at the end of a line edit never return, whose
+// lists tell no value and whose text views warn at their ends.
 
 #include <QAccessible>
 
 class QString;
 
-// Makes every line edit and every drop-down list made from now on answer
-// screen readers through the interfaces below, and tells a field's focus
+// Makes every line edit, every drop-down list and every read-only plain-text
+// view made from now on answer screen readers through the interfaces below, and tells a field's focus
 // before its selection; once is enough.
 void InstallAccessibleControls();
 
