@@ -134,8 +134,10 @@ private:
 // follow. Anything else gives no value.
 std::optional<std::int32_t> ParseIniInteger(std::string_view text);
 
-// Files larger than this are not taken for settings files.
-constexpr std::size_t MaxIniFileSize = 16 * 1024 * 1024;
+// Files larger than this are not taken for settings files: 16 MiB of the
+// user's own text, and room for the keys that the program writes into it.
+constexpr std::size_t MaxIniUserText = 16 * 1024 * 1024;
+constexpr std::size_t MaxIniFileSize = MaxIniUserText + 1024;
 
 // Reads the file at path (see ReadRegularFile), in UTF-16 where it starts with
 // that byte-order mark. A missing file gives an empty IniFile; an empty path,

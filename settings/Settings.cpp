@@ -3,6 +3,9 @@
 #include "settings/IniFile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <system_error>
 
 namespace {
 
@@ -57,6 +60,39 @@ ScreenArea ScreenFor(std::int64_t x, std::int64_t y, std::int64_t width, std::in
 
 } // namespace
 
+namespace {
+
+// The bytes that saving ini writes.
+std::size_t StoredSize(const IniFile &ini)
+{
+    return ini.Encoding() == IniEncoding::Bytes ? ini.Content().size() : ini.Stored().size();
+}
+
+// The settings file, when every save of a record can write it back: a file
+// that has no room left for the eight keys at their longest is refused as
+// one above the size limit is, so that a file read is never one that its
+// save then refuses.
+std::optional<IniFile> LoadSettingsFile(const FilePath &path, std::error_code *error)
+{
+    std::optional<IniFile> ini = LoadIniFile(path, error);
+    // The eight lines and two headers take less than 512 bytes at their
+    // longest, in either encoding: most files need no trial.
+    if (!ini || StoredSize(*ini) + 512 <= MaxIniFileSize)
+        return ini;
+    Settings longest{};
+    longest.AppWidth = longest.AppHeight = longest.AppPositionX = longest.AppPositionY = INT32_MIN;
+    longest.MaxUiLogLines = std::uint32_t(INT32_MIN);
+    IniFile written = *ini;
+    longest.Store(written);
+    if (StoredSize(written) <= MaxIniFileSize)
+        return ini;
+    if (error)
+        *error = std::make_error_code(std::errc::file_too_large);
+    return std::nullopt;
+}
+
+} // namespace
+
 bool Settings::Read(const FilePath &path, int screenWidth, int screenHeight)
 {
     return Read(path, {ScreenArea{0, 0, screenWidth, screenHeight}});
@@ -65,7 +101,7 @@ bool Settings::Read(const FilePath &path, int screenWidth, int screenHeight)
 bool Settings::Read(const FilePath &path, const std::vector<ScreenArea> &screens)
 {
     // A file that cannot be read gives the defaults, as a missing one does.
-    const IniFile ini = LoadIniFile(path).value_or(IniFile());
+    const IniFile ini = LoadSettingsFile(path, nullptr).value_or(IniFile());
 
     AppWidth = ini.ReadInteger(MainSection, "AppWidth", 350);
     AppHeight = ini.ReadInteger(MainSection, "AppHeight", 300);
@@ -115,7 +151,7 @@ void Settings::Store(IniFile &ini) const
 bool Settings::Write(const FilePath &path, std::error_code *error) const
 {
     std::error_code trouble;
-    std::optional<IniFile> ini = LoadIniFile(path, &trouble);
+    std::optional<IniFile> ini = LoadSettingsFile(path, &trouble);
     if (!ini) {
         if (error)
             *error = trouble;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -232,19 +234,28 @@ TEST_F(SettingsFile, AUtf16FileIsReadAndWrittenBackInUtf16)
     }
 }
 
-TEST_F(SettingsFile, NeverWritesAFileItWouldRefuseToRead)
+// A file that is read is one that every save can write back, whatever the
+// values: 16 MiB of the user's own text takes the eight keys at their
+// longest, and a file too full for them is refused at the read as at the
+// save, and left as it is.
+TEST_F(SettingsFile, AFileThatIsReadCanBeWrittenBackWithEveryKey)
 {
-    // Filled so that writing the same values gives exactly the largest
-    // readable file, and one more digit would pass it.
-    QByteArray content = firstRunFile + ";";
-    content += QByteArray(MaxIniFileSize - content.size() - 1, 'p') + "\n";
-    ASSERT_EQ(content.size(), MaxIniFileSize);
-    Settings settings = ReadFrom(content);
-    ASSERT_EQ(settings.AppWidth, 350);
-    EXPECT_TRUE(settings.Write(native));
-    EXPECT_EQ(ReadAll(path), content);
+    QByteArray full = "[frmMain]\nAppPositionX=77\n[Other]\n";
+    full += QByteArray(int(MaxIniUserText) - full.size() - 1, 'p') + "\n";
+    Settings settings = ReadFrom(full);
+    EXPECT_EQ(settings.AppPositionX, 77);
+    settings.AppWidth = settings.AppHeight = settings.AppPositionY = INT32_MIN;
+    settings.MaxUiLogLines = 0x80000000u;
+    std::error_code why;
+    EXPECT_TRUE(settings.Write(native, &why)) << why.message();
+    const Settings back = ReadFrom(ReadAll(path));
+    EXPECT_EQ(back.MaxUiLogLines, 0x80000000u);
 
-    settings.AppWidth = 1000;
-    EXPECT_FALSE(settings.Write(native));
-    EXPECT_EQ(ReadAll(path), content);
+    QByteArray tooFull = "[frmMain]\nAppPositionX=77\n[Other]\n";
+    tooFull += QByteArray(int(MaxIniFileSize) - tooFull.size() - 1, 'p') + "\n";
+    settings = ReadFrom(tooFull);
+    EXPECT_EQ(settings.AppPositionX, 30) << "a file without room for the keys was taken";
+    EXPECT_FALSE(settings.Write(native, &why));
+    EXPECT_EQ(why, std::errc::file_too_large) << why.message();
+    EXPECT_EQ(ReadAll(path), tooFull);
 }
