@@ -17,6 +17,9 @@ reader asks, through AT-SPI, and prints the answers as JSON.
                                      a text field and the caret's move
                                      after it, and prints the caret's moves
                                      and the insertions seen until then
+  atspi_probe.py NAME menus SECONDS  prints the names of the menu bar's
+                                     entries that take the focus in the
+                                     next SECONDS, or until two have
   atspi_probe.py NAME focus SECONDS  waits up to SECONDS for a text field
                                      to take the focus, and prints the
                                      focus and selection events of text
@@ -135,6 +138,22 @@ def focus(name, seconds):
     json.dump(seen, sys.stdout)
 
 
+def menus(name, seconds):
+    seen = []
+
+    # What Orca speaks as the keyboard moves along the menu bar.
+    def changed(event):
+        if event.detail1 and event.source.getRole() in (pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_ITEM) \
+                and event.source.parent is not None and event.source.parent.getRole() == pyatspi.ROLE_MENU_BAR:
+            seen.append(event.source.name)
+            if len(seen) >= 2:
+                pyatspi.Registry.stop()
+
+    application(name)
+    listen(changed, seconds, "object:state-changed:focused")
+    json.dump(seen, sys.stdout)
+
+
 def press_link(name):
     link = next(node for node in nodes(application(name)) if node.getRole() == pyatspi.ROLE_LINK)
     action = link.queryAction()
@@ -152,6 +171,8 @@ if __name__ == "__main__":
         press_link(sys.argv[1])
     elif sys.argv[2] == "edits":
         edits(sys.argv[1], float(sys.argv[3]))
+    elif sys.argv[2] == "menus":
+        menus(sys.argv[1], float(sys.argv[3]))
     elif sys.argv[2] == "focus":
         focus(sys.argv[1], float(sys.argv[3]))
     else:

@@ -103,6 +103,12 @@ class Desktop:
         seen."""
         return self._watch(application, "edits", seconds)
 
+    def watch_menus(self, application, seconds):
+        """Starts listening for the menu bar's entries taking the focus; the
+        function returned waits for two (seconds at most) and gives their
+        names."""
+        return self._watch(application, "menus", seconds)
+
     def watch_focus(self, application, seconds):
         """Starts listening for the focus and the selection of text fields;
         the function returned waits for a field's focus (seconds at most)

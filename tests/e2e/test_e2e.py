@@ -572,6 +572,17 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(seen(), [dict(field, caret=0), dict(field, caret=1), dict(field, inserted="x", at=1),
                                   dict(field, caret=2)])
 
+    def test_screen_readers_hear_f10_and_the_arrows_along_the_menu_bar(self):
+        self.desktop.start_accessibility()
+        program = self.start()
+        for enter in ("F10", "alt"):
+            seen = self.desktop.watch_menus("korvane", 10)
+            self.desktop.keys(enter)
+            self.desktop.keys("Right")
+            self.assertEqual(seen(), ["File", "View"], enter)
+            self.desktop.keys("Escape")
+        self.assertClosesWithZero(program)
+
     def test_screen_readers_hear_a_field_taken_by_tab_once_focus_first(self):
         self.desktop.start_accessibility()
         program = self.start()
