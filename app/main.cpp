@@ -123,18 +123,30 @@ int main(int argc, char *argv[])
     // Lets Wayland task bars match the windows with the desktop entry.
     QGuiApplication::setDesktopFileName(QString::fromStdString(ThisProgram.appId));
 
-    // Torn down after the event loop, log window first and main window last.
-    ApplicationWindows windows(ThisProgram, exePath, QString::fromLatin1(BuildTimestamp()));
-    // Whatever escapes start-up or the event loop is reported; the exit code stays 0.
-    RunHandler([&windows] {
-        windows.Create();
-        // A request to end (a session ending, Ctrl+C) closes the main window as its user would.
-        const EndRequests endRequests([] {
-            if (frmMain)
-                frmMain->close();
+    {
+        // Torn down after the event loop, log window first and main window last.
+        ApplicationWindows windows(ThisProgram, exePath, QString::fromLatin1(BuildTimestamp()));
+        // Whatever escapes start-up or the event loop is reported; the exit code stays 0.
+        RunHandler([&windows] {
+            windows.Create();
+            // A request to end (a session ending, Ctrl+C) closes the main window as its user would.
+            const EndRequests endRequests([] {
+                if (frmMain)
+                    frmMain->close();
+            });
+            frmMain->show();
+            QApplication::exec();
         });
-        frmMain->show();
-        QApplication::exec();
-    });
+    }
+    // Qt 6.4's Wayland client can deadlock as it tears down its display (the
+    // destructor waits for its event thread, which waits in
+    // wl_display_read_events for a read that never comes), and the program
+    // never ends. With the windows gone and the files written, nothing is
+    // left for that teardown to do.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        runtimeFolder.reset();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }
