@@ -271,6 +271,7 @@ public:
     explicit AccessiblePlainTextView(QPlainTextEdit *view) : QAccessibleWidget(view, QAccessible::EditableText) {}
 
     QPlainTextEdit *view() const { return static_cast<QPlainTextEdit *>(widget()); }
+    using QAccessibleWidget::text;
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
