@@ -269,12 +269,13 @@ TEST_F(LogWindow, ScreenReadersAskAtTheEndsOfTheLinesUnwarned)
     }
     qInstallMessageHandler(previous);
     EXPECT_EQ(printed, QStringList());
-    EXPECT_EQ(text->textAtOffset(3, QAccessible::LineBoundary, &start, &end),
+    // A log line is a paragraph, however the view wraps it.
+    EXPECT_EQ(text->textAtOffset(3, QAccessible::ParagraphBoundary, &start, &end),
               QStringLiteral("2020-01-02 03:04:05.006 Application started"));
     EXPECT_EQ(std::pair(start, end), std::pair(0, 43));
-    EXPECT_EQ(text->textAfterOffset(3, QAccessible::LineBoundary, &start, &end), QString());
-    EXPECT_EQ(std::pair(start, end), std::pair(44, 44)) << "the line after it, which is empty";
-    EXPECT_EQ(text->textBeforeOffset(3, QAccessible::LineBoundary, &start, &end), QString());
+    EXPECT_EQ(text->textAfterOffset(3, QAccessible::ParagraphBoundary, &start, &end), QString());
+    EXPECT_EQ(std::pair(start, end), std::pair(44, 44)) << "the paragraph after it, which is empty";
+    EXPECT_EQ(text->textBeforeOffset(3, QAccessible::ParagraphBoundary, &start, &end), QString());
     EXPECT_EQ(start, -1);
 }
 
