@@ -55,10 +55,11 @@ QString Usage(const ProgramIdentity &program, const FilePath &exePath)
                           "\n"
                           "Files (%1):\n"
                           "  settings  %2\n"
-                          "  log       %3 (when \"Log to file\" is on)\n")
+                          "  log       %3 (when \"Log to file\" is on)\n"
+                          "%6")
         .arg(files.perUser ? QStringLiteral("in your own folders") : QStringLiteral("beside the executable"),
              Place(files.ini), Place(files.log), QString::fromStdString(program.command),
-             QString::fromStdString(program.name));
+             QString::fromStdString(program.name), QString::fromStdString(CodeBesideNote()));
 }
 
 // The parser's message names an unknown option without its dashes; the

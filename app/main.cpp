@@ -12,6 +12,8 @@
 #include "app/ApplicationWindows.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 
 #include <algorithm>
@@ -56,6 +58,27 @@ std::string heldMessages;
 // Made once the command line asks for a window; removed at the end, also
 // when Qt cannot start.
 std::optional<RuntimeFolder> runtimeFolder;
+
+// Takes the executable's folder out of Qt's plugin folders for good. Qt
+// computes them again as the application object is made, adding that
+// folder, and replays on top what was taken out of the list it had before:
+// so the folder is put into that list first (through QT_PLUGIN_PATH, as no
+// application object exists yet) and then taken out.
+void KeepPluginsFromBeside(const FilePath &exePath)
+{
+    const QByteArray given = qgetenv("QT_PLUGIN_PATH");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_PLUGIN_PATH");
+    const QString folder =
+        QDir(QFileInfo(QFile::decodeName(QByteArray::fromStdString(exePath))).path()).canonicalPath();
+    qputenv("QT_PLUGIN_PATH", given.isEmpty() ? QFile::encodeName(folder) : given + ':' + QFile::encodeName(folder));
+    QStringList paths = QCoreApplication::libraryPaths();
+    if (wasSet)
+        qputenv("QT_PLUGIN_PATH", given);
+    else
+        qunsetenv("QT_PLUGIN_PATH");
+    paths.removeAll(folder);
+    QCoreApplication::setLibraryPaths(paths);
+}
 
 bool IsSet(const char *name)
 {
@@ -111,6 +134,14 @@ int main(int argc, char *argv[])
 
     ChoosePlatform(argc, argv);
     StayOffAbsentSessionBus();
+    // Qt adds the executable's folder to the folders it loads plugins from
+    // as the application object is made: from one that others may change,
+    // none are taken.
+    if (!LoadsPluginsBeside(exePath)) {
+        KeepPluginsFromBeside(exePath);
+        std::fprintf(stderr, "%s: no plugins are loaded from beside the executable: %s\n", ThisProgram.command.c_str(),
+                     "its folder, or one in it, may be changed by another user");
+    }
     const QtMessageHandler previous = qInstallMessageHandler(HoldStartUpMessages);
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);

@@ -59,6 +59,17 @@ FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity
 // and why, for stderr.
 std::vector<std::string> ClaimOwnHome();
 
+// Whether Qt may take plugins from the executable's folder (its platforms/,
+// styles/, ... folders), as it does by itself: on POSIX only where that
+// folder and every folder in it are the user's own or root's, which nobody
+// else may change; on Windows always, where the system's loader takes the
+// DLLs beside a program from there before any of its code runs.
+bool LoadsPluginsBeside(const FilePath &exePath);
+
+// What --help says of the code beside the executable; empty where nothing
+// needs saying.
+std::string CodeBesideNote();
+
 // Gives Qt a runtime folder of the user's own where XDG_RUNTIME_DIR names
 // none (ClaimOwnHome drops one that is not the user's): /run/user/UID where
 // it is what XDG asks, otherwise a folder of a fresh name, mode 0700, made

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <dirent.h>
@@ -94,15 +96,43 @@ struct CodeVariable
 {
     const char *name;
     bool file;
+    bool plugins = false; // folders that Qt loads plugins from, from a folder of each kind in them
 };
 
 // Qt's plugin folders, its logging rules and the XDG folders it and
 // fontconfig read them from, fontconfig's configuration. The style and
 // theme variables name plugins, which are found only in these folders.
-constexpr CodeVariable CodeVariables[] = {{"QT_PLUGIN_PATH", false},  {"QT_QPA_PLATFORM_PLUGIN_PATH", false},
-                                          {"QT_LOGGING_CONF", true},  {"XDG_DATA_DIRS", false},
-                                          {"XDG_CONFIG_DIRS", false}, {"FONTCONFIG_FILE", true},
-                                          {"FONTCONFIG_PATH", false}, {"FONTCONFIG_SYSROOT", false}};
+constexpr CodeVariable CodeVariables[] = {{"QT_PLUGIN_PATH", false, true}, {"QT_QPA_PLATFORM_PLUGIN_PATH", false},
+                                          {"QT_LOGGING_CONF", true},       {"XDG_DATA_DIRS", false},
+                                          {"XDG_CONFIG_DIRS", false},      {"FONTCONFIG_FILE", true},
+                                          {"FONTCONFIG_PATH", false},      {"FONTCONFIG_SYSROOT", false}};
+
+// Whether Qt may load plugins from folder (without links, as TrustedPath
+// gives it): it looks in a folder of each kind of plugin inside it
+// (platforms/, imageformats/, ...), so each of those, whatever its name, must
+// be the user's own or root's as well.
+bool FoldersInsideAreTrusted(const std::string &folder)
+{
+    DIR *listing = opendir(folder.c_str());
+    if (!listing)
+        return false;
+    bool trusted = true;
+    while (const dirent *entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string inside = folder + '/' + entry->d_name;
+        struct stat status;
+        std::string resolved;
+        // Files are not looked in; a link to a folder is, wherever it leads.
+        if (stat(inside.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && TrustedPath(inside, false, resolved)) {
+            trusted = false;
+            break;
+        }
+    }
+    closedir(listing);
+    return trusted;
+}
 
 // Whether nobody but the user and root could make what is missing at path:
 // its nearest existing folder is theirs alone.
@@ -131,6 +161,10 @@ std::string TrustedValue(const CodeVariable &variable, const std::string &value,
         at = end + 1;
         std::string resolved;
         const std::error_code error = TrustedPath(path, variable.file, resolved);
+        if (!error && variable.plugins && !FoldersInsideAreTrusted(resolved)) {
+            why = "a folder in " + path + " may be changed by another user";
+            return std::string();
+        }
         if (!error) {
             trusted += (trusted.empty() ? "" : ":") + resolved;
             continue;
@@ -213,6 +247,104 @@ PerUserFolder InBaseFolder(const char *variable, std::string_view underHome, con
     return {Join(Join(home, underHome), programFolder), home};
 }
 
+// What root keeps of its environment, which is as often another user's (su
+// without -, sudo -E) as its own: what the program needs and what chooses no
+// code, as sudo keeps a list; all else goes before any library reads it.
+// The folders and files that the kept ones name are checked afterwards.
+constexpr std::string_view RootKeeps[] = {
+    "DISPLAY",
+    "XAUTHORITY",
+    "WAYLAND_DISPLAY",
+    "XDG_SESSION_TYPE", // the display
+    "HOME",
+    "XDG_CONFIG_HOME",
+    "XDG_STATE_HOME",
+    "XDG_CACHE_HOME", // its folders,
+    "XDG_DATA_HOME",
+    "XDG_RUNTIME_DIR",
+    "TMPDIR",
+    "PATH",                     // checked below
+    "DBUS_SESSION_BUS_ADDRESS", // checked below
+    "LANG",
+    "LANGUAGE",
+    "TZ",
+    "TERM", // locale, terminal
+    "QT_QPA_PLATFORM",
+    "QT_SCALE_FACTOR",
+    "QT_SCREEN_SCALE_FACTORS", // Qt, no code
+    "QT_ENABLE_HIGHDPI_SCALING",
+    "QT_SCALE_FACTOR_ROUNDING_POLICY",
+    "QT_FONT_DPI",
+    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
+    "QT_ACCESSIBILITY",
+};
+
+bool RootKeepsVariable(std::string_view name)
+{
+    return name.substr(0, 3) == "LC_"
+           || std::find(std::begin(RootKeeps), std::end(RootKeeps), name) != std::end(RootKeeps);
+}
+
+// A session bus that root may talk to: only sockets of its own, by path
+// (unix:path=...), in folders that nobody else may change; an address that
+// starts a program (unixexec:) or names anything else is another user's to
+// make.
+bool IsOwnSessionBus(const std::string &address)
+{
+    for (std::size_t at = 0; at < address.size();) {
+        const std::size_t end = std::min(address.find(';', at), address.size());
+        const std::string entry = address.substr(at, end - at);
+        at = end + 1;
+        if (entry.compare(0, 10, "unix:path=") != 0)
+            return false;
+        const std::string path = entry.substr(10, entry.find(',') - 10);
+        struct stat status;
+        std::string folder;
+        // In a sticky folder of the system's (/tmp), nobody else may swap it.
+        if (path.find('%') != std::string::npos || lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)
+            || status.st_uid != geteuid()
+            || (TrustedPath(Folder(path), false, folder) && !IsTemporaryFolder(Folder(path))))
+            return false;
+    }
+    return !address.empty();
+}
+
+// PATH with only the folders that nobody but root may change: the About
+// box's link starts xdg-open through it.
+std::string OwnSearchPath(const std::string &path)
+{
+    std::string kept;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t end = std::min(path.find(':', at), path.size());
+        const std::string entry = path.substr(at, end - at);
+        at = end + 1;
+        std::string resolved;
+        if (!entry.empty() && !TrustedPath(entry, false, resolved))
+            kept += (kept.empty() ? "" : ":") + entry;
+    }
+    return kept;
+}
+
+// Drops, as root, every variable that root does not keep; the number dropped.
+std::size_t KeepRootsOwnEnvironment()
+{
+    std::vector<std::string> dropped;
+    for (char **entry = environ; *entry; ++entry) {
+        const std::string_view variable = *entry;
+        const std::string name(variable.substr(0, variable.find('=')));
+        if (!RootKeepsVariable(name))
+            dropped.push_back(name);
+    }
+    if (const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); bus && !IsOwnSessionBus(bus))
+        dropped.push_back("DBUS_SESSION_BUS_ADDRESS");
+    for (const std::string &name : dropped)
+        unsetenv(name.c_str());
+    const char *path = std::getenv("PATH");
+    const std::string own = OwnSearchPath(path ? path : "");
+    setenv("PATH", own.empty() ? "/usr/sbin:/usr/bin:/sbin:/bin" : own.c_str(), 1);
+    return dropped.size();
+}
+
 } // namespace
 
 FilePath ExecutablePath()
@@ -226,6 +358,11 @@ FilePath ExecutablePath()
 
 std::vector<std::string> ClaimOwnHome()
 {
+    std::vector<std::string> notes;
+    if (geteuid() == 0)
+        if (const std::size_t dropped = KeepRootsOwnEnvironment())
+            notes.push_back("running as root, " + std::to_string(dropped) + " variable" + (dropped == 1 ? "" : "s")
+                            + " of the environment not kept (README: \"Running as root\")");
     if (OwnFolder("HOME").empty()) {
         if (const std::string home = HomeFromUserDatabase(); !home.empty())
             setenv("HOME", home.c_str(), 1);
@@ -241,7 +378,6 @@ std::vector<std::string> ClaimOwnHome()
         unsetenv("XDG_RUNTIME_DIR");
     // Temporary files go to the user's own folder or a sticky one of the
     // system's (/tmp), never into a folder another user may change.
-    std::vector<std::string> notes;
     if (const char *tmp = std::getenv("TMPDIR"); tmp && *tmp && !IsTemporaryFolder(tmp)) {
         notes.push_back(EscapeControls(std::string("TMPDIR is not used: ") + tmp
                                        + " is not your own folder nor a shared one of the system's"));
@@ -329,4 +465,15 @@ void RuntimeFolder::Remove()
     }
     rmdir(made.c_str());
     made.clear();
+}
+
+bool LoadsPluginsBeside(const FilePath &exePath)
+{
+    std::string folder;
+    return !exePath.empty() && !TrustedPath(Folder(exePath), false, folder) && FoldersInsideAreTrusted(folder);
+}
+
+std::string CodeBesideNote()
+{
+    return std::string();
 }

@@ -112,3 +112,14 @@ RuntimeFolder::~RuntimeFolder() = default;
 void RuntimeFolder::Remove()
 {
 }
+
+bool LoadsPluginsBeside(const FilePath &)
+{
+    return true;
+}
+
+std::string CodeBesideNote()
+{
+    return "\nThe program runs the DLLs and plugins that lie beside it: keep a portable\n"
+           "copy in a folder that only you (and administrators) may change.\n";
+}

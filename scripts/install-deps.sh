@@ -27,7 +27,7 @@ design_fonts="fonts-wine fonts-liberation2"
 test="$build $design_fonts
 libgtest-dev libgmock-dev e2fsprogs
 xvfb xauth openbox icewm xfwm4 python3 xdotool wmctrl xclip x11-utils x11-xserver-utils weston qt6-wayland
-dbus-daemon dbus-session-bus-common dbus-x11 at-spi2-core python3-pyatspi adwaita-qt6
+dbus-daemon dbus-session-bus-common dbus-x11 at-spi2-core python3-pyatspi adwaita-qt6 qt6-gtk-platformtheme
 desktop-file-utils appstream file lintian strace
 clang libclang-rt-dev clang-format
 $windows_tools"

@@ -41,6 +41,15 @@ BTN_UNCOMPRESS = (497, 170)
 DIALOGS = ((MENU_CONFIGURATION, "Settings", (296, 232)), (MENU_HELP, "About", (148, 192)))
 
 
+def program_lines(text):
+    """The lines of what the program printed, without the one that says, as
+    root, how many variables of the environment it did not keep (the test
+    environment always has some)."""
+    if isinstance(text, bytes):
+        return [line for line in text.splitlines() if not line.startswith(b"korvane: running as root, ")]
+    return [line for line in text.splitlines() if not line.startswith("korvane: running as root, ")]
+
+
 def wait_for(condition, timeout=5.0, what="condition", interval=0.02):
     """Polls condition() until it returns something true, which it returns,
     or fails after timeout seconds."""

@@ -1,17 +1,21 @@
-// A style plugin that only leaves a mark: the file that KORVANE_TEST_MARK
-// names is made as soon as the plugin is loaded, before Qt asks it for
-// anything.
+// A style plugin that only leaves a mark: a file named after the plugin's
+// own, with ".loaded" added, made beside it as soon as it is loaded, before
+// Qt asks it for anything. It reads no variable, which a program run by
+// root may not keep.
 
 #include <QStylePlugin>
 
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+
+#include <dlfcn.h>
 
 namespace {
 
 const bool marked = [] {
-    if (const char *mark = std::getenv("KORVANE_TEST_MARK"))
-        if (std::FILE *file = std::fopen(mark, "w"))
+    Dl_info info;
+    if (dladdr(static_cast<const void *>(&marked), &info) && info.dli_fname)
+        if (std::FILE *file = std::fopen((std::string(info.dli_fname) + ".loaded").c_str(), "w"))
             std::fclose(file);
     return true;
 }();

@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import (NOBODY, PROGRESS_BOUND, catches_sigterm, drop_to_nobody, end_group, end_session, main,
-                     read_bytes, runtime_folder, start_xvfb, wait_for)  # noqa: E402
+                     program_lines, read_bytes, runtime_folder, start_xvfb, wait_for)  # noqa: E402
 
 EXECUTABLE = ""
 APP_ID = "org.example.korvane"
@@ -234,7 +234,7 @@ class Process(ProgramCopies):
                           (self.env(DISPLAY=":9999"), "the display cannot be opened")):
             result = subprocess.run([exe], cwd=self.cwd, env=env, capture_output=True, timeout=PROGRESS_BOUND)
             self.assertEqual(result.returncode, 1, what)
-            self.assertEqual(result.stderr.decode(errors="replace").splitlines(), ["korvane: " + what + hint])
+            self.assertEqual(program_lines(result.stderr.decode(errors="replace")), ["korvane: " + what + hint])
 
     def test_a_warning_from_qt_at_start_is_shown_and_the_program_goes_on(self):
         folder, exe = self.copy()
@@ -272,13 +272,13 @@ class Process(ProgramCopies):
         for option in ("-style", "--platform"):
             result = run(option)
             self.assertEqual(result.returncode, 2, option)
-            self.assertEqual(result.stderr.splitlines()[0], "korvane: Missing value after '%s'." % option)
+            self.assertEqual(program_lines(result.stderr)[0], "korvane: Missing value after '%s'." % option)
         for typed, named in ((("--no-such-option",), "--no-such-option"), (("--bogus=1",), "--bogus"),
                              (("-q",), "-q"), (("-style", "fusion", "--bogus"), "--bogus"),
                              (("-style", "bogus", "--bogus"), "--bogus")):
             result = run(*typed)
             self.assertEqual(result.returncode, 2, typed)
-            self.assertEqual(result.stderr.splitlines(),
+            self.assertEqual(program_lines(result.stderr),
                              ["korvane: Unknown option '%s'." % named, "Try 'korvane --help' for more information."])
         self.assertEqual(os.listdir(os.path.dirname(exe)), [b"korvane"], "a window was made and saved")
         # Only places that would be written are named as the files.
@@ -378,7 +378,7 @@ class Process(ProgramCopies):
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         self.assertEqual(end_session(process), 0)
-        lines = [line for line in process.stderr.read().splitlines() if line.startswith(b"korvane:")]
+        lines = [line for line in program_lines(process.stderr.read()) if line.startswith(b"korvane:")]
         self.assertEqual(len(lines), 1, lines)
         self.assertIn(b"x\\n2026-12-25 09:00:00.000 FORGED\\u2029LINE \\u202eeno/korvane.log", lines[0])
 
@@ -508,33 +508,97 @@ class RootInAnotherUsersHome(ProgramCopies):
         self.assertEqual(len(re.findall(rb"^\w+=", saved, re.M)), 8, saved)
         self.assertIn(b"Application started", saved)
 
-    def test_root_loads_no_plugin_from_another_users_folder(self):
+    def test_root_runs_nothing_that_another_users_environment_names(self):
         if os.geteuid() != 0:
             self.skipTest("needs root")
         os.chmod(self.root, 0o755)
-        mark = os.path.join(self.root, b"mark")
-        # The same plugin folder, root's own and then another user's: only
-        # root's own is used, and the other is reported in one line.
-        for owner, loaded in ((0, True), (NOBODY, False)):
-            plugins = os.path.join(self.root, b"plugins-%d" % owner)
-            os.makedirs(os.path.join(plugins, b"styles"))
-            shutil.copy(os.environ["KORVANE_MARK_STYLE"], os.path.join(plugins, b"styles", b"libmark.so"))
-            for top, folders, files in os.walk(plugins):
-                for name in [top] + [os.path.join(top, n) for n in folders + files]:
-                    os.lchown(name, owner, owner)
-            _, exe = self.copy(b"run-%d" % owner)
-            process = subprocess.Popen([exe], cwd=self.cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                       env=self.env(QT_QPA_PLATFORM="offscreen", QT_PLUGIN_PATH=plugins.decode(),
-                                                    QT_STYLE_OVERRIDE="korvanemark", KORVANE_TEST_MARK=mark.decode()))
+        theirs = os.path.join(self.root, b"theirs")
+        os.mkdir(theirs)
+        # Another user's plugin folder, a session bus address that starts
+        # their script, a GTK module of theirs through Qt's GTK theme: each
+        # leaves a mark when it runs.
+        plugins = os.path.join(theirs, b"plugins")
+        os.makedirs(os.path.join(plugins, b"styles"))
+        shutil.copy(os.environ["KORVANE_MARK_STYLE"], os.path.join(plugins, b"styles", b"libmark.so"))
+        module = os.path.join(theirs, b"libmodule.so")
+        shutil.copy(os.environ["KORVANE_MARK_STYLE"], module)
+        script = os.path.join(theirs, b"bus.sh")
+        with open(script, "w") as file:
+            file.write("#!/bin/sh\ntouch '%s'\n" % os.path.join(theirs, b"bus-ran").decode())
+        os.chmod(script, 0o755)
+        for top, names, files in os.walk(theirs):
+            for name in [top] + [os.path.join(top, n) for n in names + files]:
+                os.lchown(name, NOBODY, NOBODY)
+        marks = {b"plugin": os.path.join(plugins, b"styles", b"libmark.so.loaded"),
+                 b"GTK module": module + b".loaded", b"bus script": os.path.join(theirs, b"bus-ran")}
+        _, exe = self.copy()
+        env = self.env(DISPLAY=start_xvfb(self), QT_PLUGIN_PATH=plugins.decode(), QT_STYLE_OVERRIDE="korvanemark",
+                       DBUS_SESSION_BUS_ADDRESS="unixexec:path=" + script.decode(), QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                       QT_QPA_PLATFORMTHEME="gtk3", XDG_CURRENT_DESKTOP="GNOME", GTK_MODULES=module.decode())
+
+        def run(as_nobody):
+            process = subprocess.Popen([exe], cwd=self.cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                       preexec_fn=drop_to_nobody if as_nobody else None)
             self.addCleanup(lambda: process.poll() is None and process.kill())
             self.assertEqual(end_session(process), 0)
-            lines = [line for line in process.stderr.read().splitlines() if b"QT_PLUGIN_PATH" in line]
-            with self.subTest(owner=owner):
-                self.assertEqual(os.path.exists(mark), loaded)
-                self.assertEqual(lines, [] if loaded else
-                                 [b"korvane: QT_PLUGIN_PATH is not used: %s may be changed by another user" % plugins])
-            if os.path.exists(mark):
-                os.unlink(mark)
+            ran = sorted(what for what, mark in marks.items() if os.path.exists(mark))
+            for mark in marks.values():
+                if os.path.exists(mark):
+                    os.unlink(mark)
+            return ran, process.stderr.read()
+
+        # Their own user runs what their environment names; root runs none of it.
+        self.assertEqual(run(True)[0], sorted(marks), "the test's code does not run where it may")
+        ran, errors = run(False)
+        self.assertEqual(ran, [], errors)
+        self.assertEqual(len(re.findall(rb"^korvane: running as root, \d+ variables of the environment not kept "
+                                        rb"\(README: \"Running as root\"\)$", errors, re.M)), 1, errors)
+
+    def test_a_copy_in_a_folder_others_may_change_loads_no_plugin_nor_qt_conf_of_it(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        os.chmod(self.root, 0o755)
+
+        def plant(folder, owner):
+            """A marking style plugin in folder's styles/, owner's; gives
+            the mark that its loading leaves."""
+            os.makedirs(os.path.join(folder, b"styles"), exist_ok=True)
+            os.chmod(os.path.join(folder, b"styles"), 0o1777)
+            plugin = os.path.join(folder, b"styles", b"libmark.so")
+            shutil.copy(os.environ["KORVANE_MARK_STYLE"], plugin)
+            for path in (os.path.join(folder, b"styles"), plugin):
+                os.lchown(path, owner, owner)
+            return plugin + b".loaded"
+
+        def run(exe, as_nobody=False):
+            # -style makes Qt load every style plugin to find the one asked for.
+            process = subprocess.Popen([exe, "-style", "korvanemark"], cwd=self.cwd, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.PIPE, preexec_fn=drop_to_nobody if as_nobody else None,
+                                       env=self.env(QT_QPA_PLATFORM="offscreen"))
+            self.addCleanup(lambda: process.poll() is None and process.kill())
+            self.assertEqual(end_session(process), 0)
+            return process.stderr.read()
+
+        # A folder of root's own: its plugins are root's to load.
+        folder, exe = self.copy(b"own")
+        own_mark = plant(folder, 0)
+        os.chmod(os.path.join(folder, b"styles"), 0o755)
+        run(exe)
+        self.assertTrue(os.path.exists(own_mark), "the test's plugin is not loaded where it may be")
+        # A folder that anyone may write in, with another user's plugin and
+        # a qt.conf naming another folder of theirs, started by root and by
+        # that other user: neither loads any.
+        folder, exe = self.copy(b"shared")
+        os.chmod(folder, 0o1777)
+        marks = [plant(folder, NOBODY), plant(os.path.join(self.root, b"their-plugins"), NOBODY)]
+        with open(os.path.join(folder, b"qt.conf"), "w") as conf:
+            theirs = os.path.join(self.root, b"their-plugins").decode()
+            conf.write("[Paths]\nPrefix = %s\nPlugins = %s\n" % (theirs, theirs))
+        for as_nobody in (False, True):
+            with self.subTest(as_nobody=as_nobody):
+                errors = run(exe, as_nobody)
+                self.assertEqual([m for m in marks if os.path.exists(m)], [], "a plugin was loaded")
+                self.assertIn(b"korvane: no plugins are loaded from beside the executable", errors)
 
     def test_root_makes_no_runtime_folder_in_another_users_tmpdir_nor_a_fixed_one(self):
         if os.geteuid() != 0:
