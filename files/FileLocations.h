@@ -47,6 +47,8 @@ struct FileLocations
 // otherwise the home from the user database.
 FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity &program);
 
+// As root, first drops every variable but the few that the program needs
+// and that choose no code (README: "Running as root"), as sudo keeps a list.
 // Makes $HOME and the XDG base variables name folders of the effective
 // user's own, as ChooseFileLocations takes them, so that nothing the program's
 // libraries write (font caches, say) lands in another user's home either, as
