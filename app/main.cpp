@@ -124,6 +124,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QString::fromStdString(ThisProgram.command));
     // Found once: it names the files and the title.
     const FilePath exePath = ExecutablePath();
+    for (const std::string &note : KeepRootsEnvironment())
+        std::fprintf(stderr, "%s: %s\n", ThisProgram.command.c_str(), note.c_str());
     for (const std::string &note : ClaimOwnHome())
         std::fprintf(stderr, "%s: %s\n", ThisProgram.command.c_str(), note.c_str());
     UseStartingConsole();

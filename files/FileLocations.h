@@ -47,8 +47,13 @@ struct FileLocations
 // otherwise the home from the user database.
 FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity &program);
 
-// As root, first drops every variable but the few that the program needs
-// and that choose no code (README: "Running as root"), as sudo keeps a list.
+// As root, drops every variable of the environment but the few that the
+// program needs and that choose no code (README: "Running as root"), as sudo
+// keeps a list, and keeps PATH and the session bus only where they are
+// root's own; the line returned says how many went, for stderr. Nothing for
+// another user, and nothing on Windows. Before ClaimOwnHome.
+std::vector<std::string> KeepRootsEnvironment();
+
 // Makes $HOME and the XDG base variables name folders of the effective
 // user's own, as ChooseFileLocations takes them, so that nothing the program's
 // libraries write (font caches, say) lands in another user's home either, as

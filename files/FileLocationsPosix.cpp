@@ -359,10 +359,6 @@ FilePath ExecutablePath()
 std::vector<std::string> ClaimOwnHome()
 {
     std::vector<std::string> notes;
-    if (geteuid() == 0)
-        if (const std::size_t dropped = KeepRootsOwnEnvironment())
-            notes.push_back("running as root, " + std::to_string(dropped) + " variable" + (dropped == 1 ? "" : "s")
-                            + " of the environment not kept (README: \"Running as root\")");
     if (OwnFolder("HOME").empty()) {
         if (const std::string home = HomeFromUserDatabase(); !home.empty())
             setenv("HOME", home.c_str(), 1);
@@ -401,6 +397,17 @@ std::vector<std::string> ClaimOwnHome()
             notes.push_back(EscapeControls(std::string(variable.name) + " is not used: " + why));
     }
     return notes;
+}
+
+std::vector<std::string> KeepRootsEnvironment()
+{
+    if (geteuid() != 0)
+        return {};
+    const std::size_t dropped = KeepRootsOwnEnvironment();
+    if (!dropped)
+        return {};
+    return {"running as root, " + std::to_string(dropped) + " variable" + (dropped == 1 ? "" : "s")
+            + " of the environment not kept (README: \"Running as root\")"};
 }
 
 FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity &program)

@@ -123,3 +123,8 @@ std::string CodeBesideNote()
     return "\nThe program runs the DLLs and plugins that lie beside it: keep a portable\n"
            "copy in a folder that only you (and administrators) may change.\n";
 }
+
+std::vector<std::string> KeepRootsEnvironment()
+{
+    return {};
+}

@@ -1142,6 +1142,51 @@ TEST_F(FileLocationsTest, EnvironmentFoldersThatOthersMayChangeAreNotTaken)
 // What makes Qt or fontconfig load code or read a configuration is taken
 // only from what no one but the user and root may change, named without
 // links; anything else is dropped with a line that says why.
+// Root keeps of its environment only what the program needs and what
+// chooses no code, whatever else is there; PATH keeps root's own folders.
+TEST(RootsEnvironment, KeepsOnlyWhatTheListNames)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    std::vector<std::string> saved;
+    for (char **entry = environ; *entry; ++entry)
+        saved.emplace_back(*entry);
+    const std::string theirs = std::filesystem::temp_directory_path() / "korvane-their-bin-XXXXXX";
+    std::vector<char> made(theirs.begin(), theirs.end());
+    made.push_back('\0');
+    ASSERT_TRUE(mkdtemp(made.data()));
+    ASSERT_EQ(chown(made.data(), Nobody, Nobody), 0);
+    const struct
+    {
+        const char *name, *value;
+        bool kept;
+    } rows[] = {
+        {"DISPLAY", ":5", true},
+        {"LC_TIME", "C", true},
+        {"QT_SCALE_FACTOR", "2", true},
+        {"GTK_MODULES", "/tmp/x.so", false},
+        {"GCONV_PATH", "/tmp", false},
+        {"QT_PLUGIN_PATH", "/usr", false},
+        {"QT_QPA_PLATFORMTHEME", "gtk3", false},
+        {"XDG_CURRENT_DESKTOP", "GNOME", false},
+        {"SOME_VARIABLE_NOBODY_LISTED", "1", false},
+        {"DBUS_SESSION_BUS_ADDRESS", "unixexec:path=/bin/true", false},
+    };
+    for (const auto &row : rows)
+        setenv(row.name, row.value, 1);
+    setenv("PATH", (std::string(made.data()) + ":/usr/bin:relative").c_str(), 1);
+    const std::vector<std::string> notes = KeepRootsEnvironment();
+    for (const auto &row : rows)
+        EXPECT_EQ(std::getenv(row.name) != nullptr, row.kept) << row.name;
+    EXPECT_STREQ(std::getenv("PATH"), "/usr/bin") << "another user's folder or a relative one kept";
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].rfind("running as root, ", 0), 0u) << notes[0];
+    rmdir(made.data());
+    clearenv();
+    for (const std::string &entry : saved)
+        putenv(strdup(entry.c_str()));
+}
+
 TEST_F(FileLocationsTest, VariablesThatLeadToCodeNameOnlyWhatNoOneElseMayChange)
 {
     const char *const variables[] = {"QT_PLUGIN_PATH",  "QT_QPA_PLATFORM_PLUGIN_PATH",

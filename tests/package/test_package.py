@@ -12,7 +12,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import NOBODY, drop_to_nobody, end_session, main, runtime_folder  # noqa: E402
+from support import NOBODY, drop_to_nobody, end_session, main, program_lines, runtime_folder  # noqa: E402
 
 BUILD = ""
 APP_ID = "org.example.korvane"
@@ -89,7 +89,7 @@ class Package(unittest.TestCase):
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         self.assertEqual(end_session(process), 0)
-        errors = process.stderr.read()
+        errors = "\n".join(program_lines(process.stderr.read()))
         self.assertNotIn("korvane:", errors)
 
     def home(self, owner):
