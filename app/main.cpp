@@ -1,4 +1,5 @@
 #include "files/FileLocations.h"
+#include "files/NativePath.h"
 #include "widgets/AccessibleControls.h"
 #include "widgets/DesignFont.h"
 #include "widgets/FixedDialog.h"
@@ -68,9 +69,10 @@ void KeepPluginsFromBeside(const FilePath &exePath)
 {
     const QByteArray given = qgetenv("QT_PLUGIN_PATH");
     const bool wasSet = qEnvironmentVariableIsSet("QT_PLUGIN_PATH");
-    const QString folder =
-        QDir(QFileInfo(QFile::decodeName(QByteArray::fromStdString(exePath))).path()).canonicalPath();
-    qputenv("QT_PLUGIN_PATH", given.isEmpty() ? QFile::encodeName(folder) : given + ':' + QFile::encodeName(folder));
+    const QString folder = QDir(QFileInfo(DecodePath(exePath)).path()).canonicalPath();
+    const QByteArray separator = QString(QDir::listSeparator()).toLatin1();
+    qputenv("QT_PLUGIN_PATH",
+            given.isEmpty() ? QFile::encodeName(folder) : given + separator + QFile::encodeName(folder));
     QStringList paths = QCoreApplication::libraryPaths();
     if (wasSet)
         qputenv("QT_PLUGIN_PATH", given);
