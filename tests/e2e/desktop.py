@@ -320,7 +320,9 @@ class Program:
     def edit_text(self, x, y):
         """The text of an edit, read through the real clipboard."""
         self.click(x, y)
-        return self.desktop.copied(("ctrl+a", "ctrl+c"))
+        # Right after a box closes, Wine may hand the first keys to the
+        # window that had the box: the copy is sent again until it lands.
+        return self.desktop.copied(("ctrl+a", "ctrl+c"), attempts=3)
 
     def maximised(self):
         return {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= self.desktop.states(self.main)
