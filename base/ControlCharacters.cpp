@@ -6,10 +6,10 @@ namespace {
 
 // The length of the UTF-8 sequence at text[at] when it encodes a character
 // that breaks or reorders a line: a C1 control (U+0080 to U+009F, NEL among
-// them), the line and paragraph separators (U+2028, U+2029) or a
-// bidirectional control (U+202A to U+202E, U+2066 to U+2069), which can make
-// a line read in another order. Its code point goes to codePoint. 0 for
-// anything else.
+// them), the line and paragraph separators (U+2028, U+2029) or any of
+// Unicode's bidirectional controls (Bidi_Control: U+061C, U+200E, U+200F,
+// U+202A to U+202E, U+2066 to U+2069), which can make a line read in another
+// order. Its code point goes to codePoint. 0 for anything else.
 std::size_t LineBreakingCharacter(std::string_view text, std::size_t at, unsigned &codePoint)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
@@ -17,13 +17,17 @@ std::size_t LineBreakingCharacter(std::string_view text, std::size_t at, unsigne
         codePoint = byte(1);
         return 2;
     }
+    if (at + 1 < text.size() && byte(0) == 0xD8 && byte(1) == 0x9C) {
+        codePoint = 0x061C;
+        return 2;
+    }
     if (at + 2 >= text.size() || byte(0) != 0xE2)
         return 0;
     codePoint = 0x2000 | (unsigned(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
     const bool continued = (byte(1) & 0xC0) == 0x80 && (byte(2) & 0xC0) == 0x80;
-    return continued && ((codePoint >= 0x2028 && codePoint <= 0x202E) || (codePoint >= 0x2066 && codePoint <= 0x2069))
-               ? 3
-               : 0;
+    const bool breaking = (codePoint >= 0x200E && codePoint <= 0x200F) || (codePoint >= 0x2028 && codePoint <= 0x202E)
+                          || (codePoint >= 0x2066 && codePoint <= 0x2069);
+    return continued && breaking ? 3 : 0;
 }
 
 } // namespace

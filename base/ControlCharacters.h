@@ -10,7 +10,7 @@
 // written out ("\n", "\r", "\t", "\x1b"), so that a message (a path that holds
 // a line feed, say) can never become two lines, nor move a terminal's cursor.
 // In UTF-8 text, what else breaks or reorders a line is written out as well
-// ("\u0085", "\u2029", "\u202e"). An escape is never cut. Returns the bytes
+// ("\u0085", "\u2029", "\u202e", "\u200f", "\u061c"). An escape is never cut. Returns the bytes
 // written.
 std::size_t EscapeControls(std::string_view text, char *out, std::size_t room);
 

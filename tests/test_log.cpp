@@ -150,9 +150,17 @@ TEST(LogLine, ControlCharactersAreWrittenOutSoThatAMessageIsOneLine)
          "d\xc2\x80",
          "a\\u2028b\\u0085c\\u009fd\\u0080"},
         {"\xe2\x80\xaeini.exe\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9", "\\u202eini.exe\\u202a\\u2066\\u2069"},
+        // The bidirectional marks, which reorder a line as the controls do.
+        {"a\xe2\x80\x8e"
+         "b\xe2\x80\x8f"
+         "c\xd8\x9c"
+         "d",
+         "a\\u200eb\\u200fc\\u061cd"},
         // Their neighbours stay: U+00A0, U+2027, U+202F, U+2065, U+206A, and a cut sequence.
         {"\xc2\xa0\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xe2\x80",
          "\xc2\xa0\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xe2\x80"},
+        // And those of the marks: U+200D, U+2010, U+061B, U+061D.
+        {"\xe2\x80\x8d\xe2\x80\x90\xd8\x9b\xd8\x9d", "\xe2\x80\x8d\xe2\x80\x90\xd8\x9b\xd8\x9d"},
         // So do other three-byte characters whose last two bytes are those
         // of a control: Hiragana te, de, to, do (U+3066 to U+3069).
         {"\xe3\x81\xa6\xe3\x81\xa7\xe3\x81\xa8\xe3\x81\xa9", "\xe3\x81\xa6\xe3\x81\xa7\xe3\x81\xa8\xe3\x81\xa9"},
