@@ -134,7 +134,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = HandleCommandLine(argc, argv, ThisProgram, exePath))
         return *status;
     invokedAs = ShellQuoted(argc > 0 && *argv[0] ? argv[0] : ThisProgram.command);
-    runtimeFolder.emplace();
+    runtimeFolder.emplace(ThisProgram);
 
     ChoosePlatform(argc, argv);
     StayOffAbsentSessionBus();

@@ -80,12 +80,13 @@ std::string CodeBesideNote();
 // Gives Qt a runtime folder of the user's own where XDG_RUNTIME_DIR names
 // none (ClaimOwnHome drops one that is not the user's): /run/user/UID where
 // it is what XDG asks, otherwise a folder of a fresh name, mode 0700, made
-// for this run in TMPDIR or /tmp and removed with this object (or by
+// for this run in TMPDIR or /tmp, named after program
+// (<command>-runtime-XXXXXX), and removed with this object (or by
 // Remove, before the process ends without unwinding). Nothing on Windows.
 class RuntimeFolder
 {
 public:
-    RuntimeFolder();
+    explicit RuntimeFolder(const ProgramIdentity &program);
     ~RuntimeFolder();
     RuntimeFolder(const RuntimeFolder &) = delete;
     RuntimeFolder &operator=(const RuntimeFolder &) = delete;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -345,6 +347,44 @@ std::size_t KeepRootsOwnEnvironment()
     return dropped.size();
 }
 
+// The folder made for this run, for the handler of the signals that end the
+// program without unwinding (abort() from a library, a crash): its path and
+// a descriptor opened for it at once. -1 when there is none.
+char madeFolder[PATH_MAX];
+volatile std::sig_atomic_t madeFolderFd = -1;
+
+// A directory entry as getdents64 gives it.
+struct LinuxDirent64
+{
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+};
+
+// Removes the run's folder and what lies in it, then ends the program by the
+// signal as it would have been ended. Async-signal-safe: system calls alone.
+void RemoveFolderAndDie(int number)
+{
+    if (madeFolderFd >= 0) {
+        alignas(LinuxDirent64) char entries[4096];
+        for (long size; (size = syscall(SYS_getdents64, madeFolderFd, entries, sizeof entries)) > 0;)
+            for (long at = 0; at < size;) {
+                const auto *entry = reinterpret_cast<const LinuxDirent64 *>(entries + at);
+                at += entry->d_reclen;
+                const char *name = entry->d_name;
+                if ((name[0] == '.' && name[1] == '\0') || (name[0] == '.' && name[1] == '.' && name[2] == '\0'))
+                    continue;
+                if (unlinkat(madeFolderFd, name, 0) != 0)
+                    unlinkat(madeFolderFd, name, AT_REMOVEDIR);
+            }
+        rmdir(madeFolder);
+    }
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
 } // namespace
 
 FilePath ExecutablePath()
@@ -432,7 +472,7 @@ FileLocations ChooseFileLocations(const FilePath &exePath, const ProgramIdentity
     return files;
 }
 
-RuntimeFolder::RuntimeFolder()
+RuntimeFolder::RuntimeFolder(const ProgramIdentity &program)
 {
     if (std::getenv("XDG_RUNTIME_DIR"))
         return;
@@ -443,10 +483,21 @@ RuntimeFolder::RuntimeFolder()
     }
     // A name no one can foresee, made for this run alone.
     const char *tmp = std::getenv("TMPDIR");
-    std::string name = Join(tmp && *tmp ? Trimmed(tmp) : "/tmp", "korvane-runtime-XXXXXX");
+    std::string name = Join(tmp && *tmp ? Trimmed(tmp) : "/tmp", program.command + "-runtime-XXXXXX");
     if (mkdtemp(name.data())) {
         made = name;
         setenv("XDG_RUNTIME_DIR", made.c_str(), 1);
+        // Removed also when a library aborts the program or it crashes.
+        if (made.size() < sizeof madeFolder) {
+            std::memcpy(madeFolder, made.c_str(), made.size() + 1);
+            madeFolderFd = open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct sigaction action = {};
+            action.sa_handler = RemoveFolderAndDie;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND | SA_NODEFER;
+            for (const int number : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE})
+                sigaction(number, &action, nullptr);
+        }
     }
 }
 
@@ -459,6 +510,10 @@ void RuntimeFolder::Remove()
 {
     if (made.empty())
         return;
+    if (madeFolderFd >= 0) {
+        close(madeFolderFd);
+        madeFolderFd = -1;
+    }
     // What Qt or a library left in it (sockets, locks), then the folder.
     const int fd = open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (DIR *folder = fd >= 0 ? fdopendir(fd) : nullptr) {

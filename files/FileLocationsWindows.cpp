@@ -105,7 +105,9 @@ std::vector<std::string> ClaimOwnHome()
 }
 
 // Windows has no runtime folder to give.
-RuntimeFolder::RuntimeFolder() = default;
+RuntimeFolder::RuntimeFolder(const ProgramIdentity &)
+{
+}
 
 RuntimeFolder::~RuntimeFolder() = default;
 

@@ -1301,13 +1301,15 @@ TEST_F(FileLocationsTest, TheRuntimeFolderIsTheUsersOwnAndGoesWithTheRun)
                               && status.st_uid == geteuid() && (status.st_mode & 07777) == 0700;
     std::string given;
     {
-        const RuntimeFolder folder;
+        // Named after the program that makes it.
+        const ProgramIdentity demo{"Demo", "demotool", "org.example.demotool", "1.0.0.0", "demotool", ""};
+        const RuntimeFolder folder(demo);
         ASSERT_NE(std::getenv("XDG_RUNTIME_DIR"), nullptr);
         given = std::getenv("XDG_RUNTIME_DIR");
         if (systemFolder) {
             EXPECT_EQ(given, system);
         } else {
-            EXPECT_EQ(given.rfind(home / "tmp/korvane-runtime-", 0), 0u) << given;
+            EXPECT_EQ(given.rfind(home / "tmp/demotool-runtime-", 0), 0u) << given;
             ASSERT_EQ(lstat(given.c_str(), &status), 0);
             EXPECT_EQ(status.st_mode & 07777, 0700u);
             Put(given + "/socket-left-behind", "");

@@ -5,6 +5,7 @@ signals a session sends."""
 import ctypes
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -225,6 +226,29 @@ class Process(ProgramCopies):
             self.assertEqual(code, 0, errors)
             self.assertSavedSafely(calls, named_temporary=True)
             self.assertEqual(sorted(os.listdir(folder)), [b"korvane", b"korvane.ini"], error)
+
+    def test_an_abort_or_a_crash_leaves_no_runtime_folder(self):
+        if os.path.isdir("/run/user/%d" % os.geteuid()):
+            self.skipTest("the system's runtime folder is used here")
+        tmp = os.path.join(self.root, b"tmp")
+        os.mkdir(tmp, 0o700)
+        _, exe = self.copy()
+        env = self.env(QT_QPA_PLATFORM="offscreen", TMPDIR=tmp.decode())
+        env.pop("XDG_RUNTIME_DIR")
+        # As when a library calls abort(), or the program crashes.
+        for number in (signal.SIGABRT, signal.SIGSEGV, signal.SIGBUS):
+            with self.subTest(signal=number.name):
+                # No core file is left behind either.
+                process = subprocess.Popen([exe], cwd=self.cwd, env=env, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL,
+                                           preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
+                self.addCleanup(lambda: process.poll() is None and process.kill())
+                wait_for(lambda: catches_sigterm(process.pid) or process.poll() is not None, timeout=PROGRESS_BOUND,
+                         what="the event loop")
+                self.assertEqual(len(os.listdir(tmp)), 1, "no runtime folder was made")
+                os.kill(process.pid, number)
+                self.assertEqual(process.wait(timeout=PROGRESS_BOUND), -number)
+                self.assertEqual(os.listdir(tmp), [], "the runtime folder was left")
 
     def test_start_without_a_display_says_so_in_one_line(self):
         # The hint names the program as it was started, quoted for a shell.
