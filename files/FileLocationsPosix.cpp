@@ -150,6 +150,19 @@ bool OnlyOursCouldMake(std::string path)
     return !resolved.empty();
 }
 
+// The entries of a list such as PATH, empty ones included: an empty entry
+// names the working folder.
+std::vector<std::string> SplitList(const std::string &value, char separator)
+{
+    std::vector<std::string> entries;
+    for (std::size_t at = 0; at <= value.size();) {
+        const std::size_t end = std::min(value.find(separator, at), value.size());
+        entries.push_back(value.substr(at, end - at));
+        at = end + 1;
+    }
+    return entries;
+}
+
 // value with every entry replaced by its path without links, as TrustedPath
 // has it; entries that name nothing, in folders that only the user and root
 // may change, are left out. Empty with why when an entry may be another
@@ -157,10 +170,7 @@ bool OnlyOursCouldMake(std::string path)
 std::string TrustedValue(const CodeVariable &variable, const std::string &value, std::string &why)
 {
     std::string trusted;
-    for (std::size_t at = 0; at <= value.size();) {
-        const std::size_t end = variable.file ? value.size() : std::min(value.find(':', at), value.size());
-        const std::string path = value.substr(at, end - at);
-        at = end + 1;
+    for (const std::string &path : variable.file ? std::vector<std::string>{value} : SplitList(value, ':')) {
         std::string resolved;
         const std::error_code error = TrustedPath(path, variable.file, resolved);
         if (!error && variable.plugins && !FoldersInsideAreTrusted(resolved)) {
@@ -316,10 +326,7 @@ bool IsOwnSessionBus(const std::string &address)
 std::string OwnSearchPath(const std::string &path)
 {
     std::string kept;
-    for (std::size_t at = 0; at <= path.size();) {
-        const std::size_t end = std::min(path.find(':', at), path.size());
-        const std::string entry = path.substr(at, end - at);
-        at = end + 1;
+    for (const std::string &entry : SplitList(path, ':')) {
         std::string resolved;
         if (!entry.empty() && !TrustedPath(entry, false, resolved))
             kept += (kept.empty() ? "" : ":") + entry;
