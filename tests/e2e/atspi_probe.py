@@ -67,15 +67,17 @@ def texts(name):
     json.dump(out, sys.stdout)
 
 
-def listen(handler, seconds, *events):
-    """Hands the events to handler until it stops the registry, or for
-    seconds at most; says "listening" once it listens."""
+def report(seen, handler, seconds, *events):
+    """Hands the events to handler, which fills seen, until it stops the
+    registry, or for seconds at most; says "listening" once it listens, and
+    prints seen as JSON at the end."""
     pyatspi.Registry.registerEventListener(handler, *events)
     timer = threading.Timer(seconds, pyatspi.Registry.stop)
     timer.start()
     print("listening", flush=True)
     pyatspi.Registry.start()
     timer.cancel()
+    json.dump(seen, sys.stdout)
 
 
 def values(name, seconds):
@@ -97,8 +99,7 @@ def values(name, seconds):
 
     box = next(node for node in nodes(application(name)) if node.getRole() == pyatspi.ROLE_COMBO_BOX)
     box.queryComponent().grabFocus()
-    listen(changed, seconds, "object:property-change:accessible-value", "object:state-changed:focused")
-    json.dump(seen, sys.stdout)
+    report(seen, changed, seconds, "object:property-change:accessible-value", "object:state-changed:focused")
 
 
 def edits(name, seconds):
@@ -116,8 +117,7 @@ def edits(name, seconds):
             seen.append({"name": event.source.name, "inserted": event.any_data, "at": event.detail1})
 
     application(name)
-    listen(changed, seconds, "object:text-caret-moved", "object:text-changed:insert")
-    json.dump(seen, sys.stdout)
+    report(seen, changed, seconds, "object:text-caret-moved", "object:text-changed:insert")
 
 
 def focus(name, seconds):
@@ -134,8 +134,7 @@ def focus(name, seconds):
             seen.append({"selected": event.source.name})
 
     application(name)
-    listen(changed, seconds, "object:state-changed:focused", "object:text-selection-changed")
-    json.dump(seen, sys.stdout)
+    report(seen, changed, seconds, "object:state-changed:focused", "object:text-selection-changed")
 
 
 def menus(name, seconds):
@@ -150,8 +149,7 @@ def menus(name, seconds):
                 pyatspi.Registry.stop()
 
     application(name)
-    listen(changed, seconds, "object:state-changed:focused")
-    json.dump(seen, sys.stdout)
+    report(seen, changed, seconds, "object:state-changed:focused")
 
 
 def press_link(name):
