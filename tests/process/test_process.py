@@ -476,6 +476,13 @@ class RootInAnotherUsersHome(ProgramCopies):
         return exe
 
     @staticmethod
+    def give_to_nobody(folder):
+        """Makes folder and all below it, links themselves included, nobody's."""
+        for top, folders, files in os.walk(folder):
+            for name in [top] + [os.path.join(top, n) for n in folders + files]:
+                os.lchown(name, NOBODY, NOBODY)
+
+    @staticmethod
     def tree(folder):
         """Every path below folder with its owner and content."""
         found = {}
@@ -504,9 +511,7 @@ class RootInAnotherUsersHome(ProgramCopies):
         os.makedirs(os.path.join(home, b".local", b"state", b"korvane"))
         os.symlink(os.path.join(outside, b"config"), os.path.join(home, b".config"))
         os.symlink(os.path.join(outside, b"passwd"), os.path.join(home, b".local", b"state", b"korvane", b"korvane.log"))
-        for top, folders, files in os.walk(home):
-            for name in [top] + [os.path.join(top, n) for n in folders + files]:
-                os.lchown(name, NOBODY, NOBODY)
+        self.give_to_nobody(home)
         os.lchown(os.path.join(home, b".config"), NOBODY, NOBODY)
         outside_before, home_before = self.tree(outside), self.tree(home)
 
@@ -550,9 +555,7 @@ class RootInAnotherUsersHome(ProgramCopies):
         with open(script, "w") as file:
             file.write("#!/bin/sh\ntouch '%s'\n" % os.path.join(theirs, b"bus-ran").decode())
         os.chmod(script, 0o755)
-        for top, names, files in os.walk(theirs):
-            for name in [top] + [os.path.join(top, n) for n in names + files]:
-                os.lchown(name, NOBODY, NOBODY)
+        self.give_to_nobody(theirs)
         marks = {b"plugin": os.path.join(plugins, b"styles", b"libmark.so.loaded"),
                  b"GTK module": module + b".loaded", b"bus script": os.path.join(theirs, b"bus-ran")}
         _, exe = self.copy()
