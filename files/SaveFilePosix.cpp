@@ -11,6 +11,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/xattr.h>
 #include <dirent.h>
 #include <unistd.h>
@@ -83,8 +84,25 @@ std::string NewTemporaryName(const std::string &name)
     return result;
 }
 
+// Whether name in the folder still names the file of that status.
+bool StillNamed(int folder, const char *name, const struct stat &file)
+{
+    struct stat named;
+    return fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == file.st_dev
+           && named.st_ino == file.st_ino;
+}
+
+bool StillNamed(int folder, const char *name, int fd)
+{
+    struct stat open;
+    return fstat(fd, &open) == 0 && StillNamed(folder, name, open);
+}
+
 // Removes what saves of this file, cut short by a kill or a crash, left in its
 // folder: the user's own regular files under the temporary names, nothing else.
+// A running save holds a lock on its file from before it has a name until it
+// has taken the file's place, so a file that can be locked is one that no save
+// owns any longer; one that cannot is left to its owner.
 void RemoveLeftovers(const Place &place)
 {
     const int fd = openat(place.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -95,10 +113,18 @@ void RemoveLeftovers(const Place &place)
         return;
     }
     while (const dirent *entry = readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name, place.name))
+            continue;
         struct stat status;
-        if (IsTemporaryName(entry->d_name, place.name)
-            && fstatat(place.folder.Get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
-            && status.st_uid == geteuid())
+        if (fstatat(place.folder.Get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
+            || status.st_uid != geteuid())
+            continue;
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        Descriptor leftover(openat(place.folder.Get(), entry->d_name, O_RDONLY | flags));
+        if (!leftover)
+            leftover.Reset(openat(place.folder.Get(), entry->d_name, O_WRONLY | flags));
+        if (leftover && flock(leftover.Get(), LOCK_EX | LOCK_NB) == 0
+            && StillNamed(place.folder.Get(), entry->d_name, leftover.Get()))
             unlinkat(place.folder.Get(), entry->d_name, 0);
     }
     closedir(dir);
@@ -172,8 +198,16 @@ std::error_code ReplaceFile(const Place &place, const std::string &content, cons
         file.Reset(openat(folder, temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file && errno != EEXIST)
             return LastError();
+        // Another save's clean-up may have taken it in the moment before the
+        // lock: then it is that one's to remove, and this save takes a new name.
+        if (file && (flock(file.Get(), LOCK_EX | LOCK_NB) != 0 || !StillNamed(folder, temporary.c_str(), file.Get())))
+            file.Reset();
     }
     if (!file)
+        return LastError();
+    // Locked before it has a name, so that no other save takes it for a
+    // leftover; the lock goes when the file is closed.
+    if (unnamed && flock(file.Get(), LOCK_EX) != 0)
         return LastError();
     const auto fail = [&] {
         const std::error_code error = LastError();
@@ -184,6 +218,12 @@ std::error_code ReplaceFile(const Place &place, const std::string &content, cons
     };
 
     if (old) {
+        // Another save put a new file in its place since it was looked at: a
+        // save of what is there now.
+        if (!StillNamed(folder, place.name.c_str(), *old)) {
+            fail();
+            return Error(std::errc::resource_unavailable_try_again);
+        }
         const bool kept = (old->st_gid == getegid() || fchown(file.Get(), uid_t(-1), old->st_gid) == 0)
                           && CopyExtendedAttributes(place, *old, file.Get());
         if (!kept) {
@@ -210,21 +250,21 @@ std::error_code ReplaceFile(const Place &place, const std::string &content, cons
             return ReplaceFile(place, content, old, limit, false);
         }
     }
-    if (renameat(folder, temporary.c_str(), folder, place.name.c_str()) != 0)
-        return fail();
+    if (renameat(folder, temporary.c_str(), folder, place.name.c_str()) != 0) {
+        // Removed under it by something else than a save: a new try.
+        const bool vanished = errno == ENOENT;
+        const std::error_code error = fail();
+        return vanished ? Error(std::errc::resource_unavailable_try_again) : error;
+    }
     file.Reset();
     // The rename itself reaches the disk with the folder.
     fsync(folder);
     return {};
 }
 
-} // namespace
-
-std::error_code SaveOwnFile(const FilePath &path, const std::string &content, std::size_t limit)
+// One save of content over what is at the place now.
+std::error_code SaveOnce(const Place &place, const std::string &content, std::size_t limit)
 {
-    Place place;
-    if (const std::error_code error = FindPlace(path, place))
-        return error;
     struct stat status;
     if (const std::error_code error = LookAt(place, status))
         return error == std::errc::no_such_file_or_directory ? ReplaceFile(place, content, nullptr, limit) : error;
@@ -239,4 +279,22 @@ std::error_code SaveOwnFile(const FilePath &path, const std::string &content, st
     if (status.st_nlink > 1)
         return WriteInPlace(place, content, limit);
     return ReplaceFile(place, content, &status, limit);
+}
+
+} // namespace
+
+std::error_code SaveOwnFile(const FilePath &path, const std::string &content, std::size_t limit)
+{
+    Place place;
+    if (const std::error_code error = FindPlace(path, place))
+        return error;
+    // Other copies saving the same file at once replace it under this one;
+    // each try ends as soon as that is seen, before anything is written.
+    std::error_code error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        error = SaveOnce(place, content, limit);
+        if (error != std::errc::resource_unavailable_try_again)
+            break;
+    }
+    return error;
 }

@@ -6,6 +6,7 @@
 #include "files/FileSystemPlatform.h"
 #include "files/PathPartsWindows.h"
 
+#include <cstdint>
 #include <cwchar>
 #include <random>
 
@@ -34,9 +35,8 @@ void RemoveLeftovers(const FilePath &folder, const FilePath &name)
     FindClose(search);
 }
 
-} // namespace
-
-std::error_code SaveOwnFile(const FilePath &path, const std::string &content, std::size_t)
+// One save of content over what is at the path now.
+std::error_code SaveOnce(const FilePath &path, const std::string &content)
 {
     const FilePath target = Absolute(path);
     const FilePath folder = FolderOf(target);
@@ -85,7 +85,67 @@ std::error_code SaveOwnFile(const FilePath &path, const std::string &content, st
     const bool replaced = old ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
                                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                               : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-    if (!replaced)
-        return fail();
+    if (!replaced) {
+        // Another copy's clean-up took it in the moment between its close
+        // and the replacement: a new try.
+        const DWORD failure = GetLastError();
+        const bool vanished = GetFileAttributesW(temporary.c_str()) == INVALID_FILE_ATTRIBUTES
+                              && GetLastError() == ERROR_FILE_NOT_FOUND;
+        SetLastError(failure);
+        const std::error_code error = fail();
+        return vanished ? Error(std::errc::resource_unavailable_try_again) : error;
+    }
     return {};
+}
+
+// Held while this program saves the file at path, by any of its copies: a
+// replacement meets no other one half done (Wine's ReplaceFileW, for one,
+// cannot run twice at once in a folder). Waits a few seconds at most: a copy
+// that hangs holding it delays the others' saves, it does not stop them.
+class SaveTurn
+{
+public:
+    explicit SaveTurn(const FilePath &path)
+    {
+        // A kernel object's name takes no backslash and is short: the path's
+        // hash, as the file system compares names, without case.
+        FilePath folded = path;
+        CharUpperBuffW(folded.data(), DWORD(folded.size()));
+        std::uint64_t hash = 14695981039346656037u;
+        for (const wchar_t c : folded)
+            hash = (hash ^ std::uint16_t(c)) * 1099511628211u;
+        wchar_t name[64];
+        std::swprintf(name, 64, L"Local\\save-%016llx", static_cast<unsigned long long>(hash));
+        mutex = CreateMutexW(nullptr, FALSE, name);
+        // Abandoned by a copy that ended in its save: the turn is this one's.
+        const DWORD waited = mutex ? WaitForSingleObject(mutex, 5000) : WAIT_FAILED;
+        held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+    ~SaveTurn()
+    {
+        if (held)
+            ReleaseMutex(mutex);
+        if (mutex)
+            CloseHandle(mutex);
+    }
+    SaveTurn(const SaveTurn &) = delete;
+    SaveTurn &operator=(const SaveTurn &) = delete;
+
+private:
+    HANDLE mutex = nullptr;
+    bool held = false;
+};
+
+} // namespace
+
+std::error_code SaveOwnFile(const FilePath &path, const std::string &content, std::size_t)
+{
+    const SaveTurn turn(Absolute(path));
+    std::error_code error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        error = SaveOnce(path, content);
+        if (error != std::errc::resource_unavailable_try_again)
+            break;
+    }
+    return error;
 }

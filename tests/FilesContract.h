@@ -40,8 +40,8 @@ std::size_t OpenFiles();
 int WithinSeconds(int seconds, const std::function<int()> &check);
 
 // Runs write(0) ... write(writers - 1) at once, each as a program of its own
-// appends: with its own descriptors.
-void AtOnce(int writers, const std::function<void(int writer)> &write);
+// appends: with its own descriptors. The number of them that returned false.
+int AtOnce(int writers, const std::function<bool(int writer)> &write);
 
 // Another program holding the lock of the log at path for as long as the
 // result lives; empty when it could not take it.

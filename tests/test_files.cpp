@@ -158,6 +158,28 @@ TEST_P(OddFileInThePlace, IsNeitherReadNorWrittenNorWaitedFor)
 INSTANTIATE_TEST_SUITE_P(Kinds, OddFileInThePlace, testing::ValuesIn(OddFiles()),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(SaveFile, SavesAtOnceAllSucceedAndTheFileEndsAsOneOfThemWhole)
+{
+    // Each save's clean-up of cut saves meets the others' files in the making.
+    TestFolder folder;
+    const FilePath path = folder / "korvane.ini";
+    constexpr int Savers = 4;
+    const auto record = [](int saver) { return settingsText + "; saved by " + std::to_string(saver) + "\n"; };
+    const int failed = AtOnce(Savers, [&](int saver) {
+        for (int i = 0; i < 100; ++i)
+            if (SaveFile(path, record(saver), Limit))
+                return false;
+        return true;
+    });
+    EXPECT_EQ(failed, 0) << "savers that met an error";
+    const std::string saved = Slurp(path);
+    bool whole = false;
+    for (int saver = 0; saver < Savers; ++saver)
+        whole = whole || saved == record(saver);
+    EXPECT_TRUE(whole) << saved;
+    EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("korvane.ini")});
+}
+
 TEST(AppendLine, SeveralWritersAppendingNeverCutOrAddLines)
 {
     TestFolder folder;
@@ -168,6 +190,7 @@ TEST(AppendLine, SeveralWritersAppendingNeverCutOrAddLines)
         const std::string line = "writer " + std::to_string(writer) + " says hello\n";
         for (int i = 0; i < Lines; ++i)
             (void)AppendLine(path, line.data(), line.size());
+        return true;
     });
     std::istringstream content(Slurp(path));
     const std::string lineEnd(SystemLineEnd());

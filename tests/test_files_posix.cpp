@@ -236,20 +236,22 @@ int WithinSeconds(int seconds, const std::function<int()> &check)
     return RunWithin(seconds, check);
 }
 
-void AtOnce(int writers, const std::function<void(int)> &write)
+int AtOnce(int writers, const std::function<bool(int)> &write)
 {
     // Programs of their own, as copies of the program are.
     std::vector<pid_t> children;
     for (int w = 0; w < writers; ++w) {
         const pid_t child = fork();
-        if (child == 0) {
-            write(w);
-            _exit(0);
-        }
+        if (child == 0)
+            _exit(write(w) ? 0 : 1);
         children.push_back(child);
     }
-    for (const pid_t child : children)
-        waitpid(child, nullptr, 0);
+    int failed = 0;
+    for (const pid_t child : children) {
+        int status = 0;
+        failed += waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+    return failed;
 }
 
 std::shared_ptr<void> HoldLock(const FilePath &path)

@@ -18,6 +18,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -107,14 +108,16 @@ int WithinSeconds(int, const std::function<int()> &check)
     return check();
 }
 
-void AtOnce(int writers, const std::function<void(int)> &write)
+int AtOnce(int writers, const std::function<bool(int)> &write)
 {
     // Each with handles of its own, as separate programs have.
     std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
     for (int w = 0; w < writers; ++w)
-        threads.emplace_back(write, w);
+        threads.emplace_back([&write, &failed, w] { failed += !write(w); });
     for (std::thread &thread : threads)
         thread.join();
+    return failed;
 }
 
 std::shared_ptr<void> HoldLock(const FilePath &path)

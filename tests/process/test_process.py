@@ -154,6 +154,34 @@ class ProgramCopies(unittest.TestCase):
         self.assertEqual(read_bytes(ini), ini_text.encode())
         return folder, errors, calls
 
+    def assertCopiesClosingAtOnceAllSave(self, env):
+        """Thirty copies of one program, closed at the same moment as a
+        session ends them, all save their settings without an error, and the
+        INI ends as one whole record with nothing left beside it."""
+        folder, exe = self.copy()
+        ini = os.path.join(folder, b"korvane.ini")
+        with open(ini, "w") as file:
+            file.write("; kept by the user\n[Logging]\nLogToFile=0\n")
+        copies = [subprocess.Popen([exe], cwd=self.cwd, env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE) for _ in range(30)]
+        for copy in copies:
+            self.addCleanup(lambda copy=copy: copy.poll() is None and (copy.kill(), copy.communicate()))
+        for copy in copies:
+            wait_for(lambda: catches_sigterm(copy.pid) or copy.poll() is not None, timeout=PROGRESS_BOUND,
+                     what="the event loop")
+        for copy in copies:
+            copy.terminate()
+        for copy in copies:
+            _, errors = copy.communicate(timeout=PROGRESS_BOUND)
+            self.assertEqual((copy.returncode, program_lines(errors)), (0, []), errors)
+        with open(ini) as file:
+            saved = file.read()
+        self.assertTrue(saved.startswith("; kept by the user\n"), saved)
+        self.assertEqual(sorted(re.findall(r"^(\w+)=", saved, re.M)),
+                         sorted(["AppWidth", "AppHeight", "AppPositionX", "AppPositionY", "Maximized",
+                                 "AlwaysOnTop", "LogToFile", "MaxUiLogLines"]), saved)
+        self.assertEqual(sorted(os.listdir(folder)), [b"korvane", b"korvane.ini"])
+
     def assertSavedSafely(self, calls, named_temporary=False):
         """The INI's new content reaches the disk before its name, through a
         temporary file made only for this save, and the name after it."""
@@ -216,6 +244,9 @@ class Process(ProgramCopies):
         self.assertEqual(sorted(os.listdir(folder)), [b"korvane", b"korvane.ini", b"korvane.log"])
         self.assertRegex(errors, r"korvane: the settings could not be saved to .*korvane\.ini: .*[Ii]nput/output")
 
+
+    def test_copies_closing_at_once_all_save(self):
+        self.assertCopiesClosingAtOnceAllSave(self.env(QT_QPA_PLATFORM="offscreen"))
 
     def test_a_new_file_that_cannot_be_linked_is_saved_through_a_named_one(self):
         # No /proc to name the unnamed file through, a file system that
@@ -452,6 +483,9 @@ class NamedTemporary(ProgramCopies):
             self.assertSavedSafely(calls, named_temporary=True)
             self.assertEqual(os.stat(os.path.join(folder, b"korvane.ini")).st_mode & 0o777, mode, "umask %o" % umask)
             self.assertEqual(sorted(os.listdir(folder)), [b"korvane", b"korvane.ini"])
+
+    def test_copies_closing_at_once_all_save(self):
+        self.assertCopiesClosingAtOnceAllSave(self.env(QT_QPA_PLATFORM="offscreen", LD_PRELOAD=self.shim))
 
     def test_a_failed_save_removes_its_temporary_at_once(self):
         folder, errors, calls = self.failed_save("[frmMain]\nAppPositionX=40\n")
