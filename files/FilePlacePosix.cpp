@@ -15,8 +15,12 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <endian.h>
 #include <linux/magic.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -99,12 +103,89 @@ bool IsPrivateGroup(gid_t gid)
     return !AnotherUserHasMainGroup(gid);
 }
 
-// Whether anyone but the user may add, remove or rename what the folder holds.
-bool OthersMayWrite(const struct stat &folder)
+// The access ACL of the file open (O_PATH) as fd, in the kernel's xattr form;
+// empty when it has none beyond its mode. False when it cannot be read, which
+// counts as shared.
+bool ReadAccessAcl(int fd, std::string &acl)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ssize_t size = getxattr(self.c_str(), "system.posix_acl_access", nullptr, 0);
+        if (size < 0 && errno == ENOENT) {
+            // No /proc to name it through: a folder is opened again from itself.
+            const Descriptor readable(openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!readable)
+                return false;
+            acl.resize(65536);
+            size = fgetxattr(readable.Get(), "system.posix_acl_access", acl.data(), acl.size());
+            acl.resize(std::size_t(std::max<ssize_t>(size, 0)));
+            return size >= 0 || errno == ENODATA || errno == ENOTSUP;
+        }
+        if (size < 0) {
+            acl.clear();
+            return errno == ENODATA || errno == ENOTSUP;
+        }
+        acl.resize(std::size_t(size));
+        size = getxattr(self.c_str(), "system.posix_acl_access", acl.data(), acl.size());
+        if (size >= 0) {
+            acl.resize(std::size_t(size));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    return false;
+}
+
+// Whether anyone but the user may add, remove or rename what the folder open
+// as fd holds, by its mode and its ACL alike: another user or a group of
+// several named with write permission under the mask.
+bool OthersMayWrite(int fd, const struct stat &folder)
 {
     if (folder.st_mode & S_IWOTH)
         return true;
-    return (folder.st_mode & S_IWGRP) && !IsPrivateGroup(folder.st_gid);
+    std::string acl;
+    if (!ReadAccessAcl(fd, acl))
+        return true;
+    if (acl.empty())
+        return (folder.st_mode & S_IWGRP) && !IsPrivateGroup(folder.st_gid);
+    posix_acl_xattr_header header;
+    if (acl.size() < sizeof header || (acl.size() - sizeof header) % sizeof(posix_acl_xattr_entry) != 0)
+        return true;
+    std::memcpy(&header, acl.data(), sizeof header);
+    if (le32toh(header.a_version) != POSIX_ACL_XATTR_VERSION)
+        return true;
+    std::vector<posix_acl_xattr_entry> entries((acl.size() - sizeof header) / sizeof(posix_acl_xattr_entry));
+    std::memcpy(entries.data(), acl.data() + sizeof header, acl.size() - sizeof header);
+    unsigned mask = ACL_READ | ACL_WRITE | ACL_EXECUTE;
+    for (const posix_acl_xattr_entry &entry : entries)
+        if (le16toh(entry.e_tag) == ACL_MASK)
+            mask = le16toh(entry.e_perm);
+    for (const posix_acl_xattr_entry &entry : entries) {
+        const unsigned id = le32toh(entry.e_id);
+        const bool writes = le16toh(entry.e_perm) & ACL_WRITE;
+        switch (le16toh(entry.e_tag)) {
+        case ACL_USER:
+            if (writes && (mask & ACL_WRITE) && id != geteuid())
+                return true;
+            break;
+        case ACL_GROUP:
+            if (writes && (mask & ACL_WRITE) && !IsPrivateGroup(gid_t(id)))
+                return true;
+            break;
+        case ACL_GROUP_OBJ:
+            if (writes && (mask & ACL_WRITE) && !IsPrivateGroup(folder.st_gid))
+                return true;
+            break;
+        case ACL_OTHER:
+            if (writes)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 // A folder reached by a walk: held open (O_PATH), so that nothing found
@@ -114,6 +195,7 @@ struct WalkedFolder
     Descriptor fd;
     struct stat status;
     std::string name; // its name in the folder before it ("" for the start)
+    bool shared = false; // others may write in it
 };
 
 // Walks a path one name at a time, each opened relative to the folder
@@ -177,9 +259,10 @@ public:
             }
             if (!S_ISDIR(status.st_mode))
                 return Error(std::errc::not_a_directory);
-            if (OthersMayWrite(status) && !(status.st_mode & S_ISVTX))
+            const bool shared = OthersMayWrite(entry.Get(), status);
+            if (shared && !(status.st_mode & S_ISVTX))
                 return Error(std::errc::permission_denied);
-            folders.push_back({std::move(entry), status, part.name});
+            folders.push_back({std::move(entry), status, part.name, shared});
         }
         return {};
     }
@@ -220,7 +303,7 @@ public:
     int Top() const { return folders.back().fd.Get(); }
     const struct stat &TopStatus() const { return folders.back().status; }
     // Whether others may write in the folder reached (a sticky one, then).
-    bool Shared() const { return OthersMayWrite(TopStatus()); }
+    bool Shared() const { return folders.back().shared; }
     // The folder reached, as a path without links (for messages and roots).
     std::string Path() const
     {
@@ -254,6 +337,7 @@ private:
         WalkedFolder folder{Descriptor(fd), {}, name};
         if (!folder.fd || fstat(folder.fd.Get(), &folder.status) != 0)
             return LastError();
+        folder.shared = OthersMayWrite(folder.fd.Get(), folder.status);
         folders.push_back(std::move(folder));
         return {};
     }
@@ -419,7 +503,7 @@ std::error_code CheckOwnFolder(const FilePath &path, FilePath &existing)
         }
         at = end;
     }
-    if (walk.TopStatus().st_uid != geteuid() || OthersMayWrite(walk.TopStatus()))
+    if (walk.TopStatus().st_uid != geteuid() || walk.Shared())
         return Error(std::errc::permission_denied);
     existing = at == 0 ? "/" : path.substr(0, at);
     return {};
@@ -442,12 +526,17 @@ std::error_code TrustedPath(const std::string &path, bool file, std::string &res
     if (error)
         return error;
     struct stat status = walk.TopStatus();
-    if (file && fstatat(walk.Top(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return LastError();
-    if (file && !S_ISREG(status.st_mode))
-        return NotRegularFile(status.st_mode);
+    bool othersMayWrite = walk.Shared();
+    if (file) {
+        const Descriptor found(openat(walk.Top(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!found || fstat(found.Get(), &status) != 0)
+            return LastError();
+        if (!S_ISREG(status.st_mode))
+            return NotRegularFile(status.st_mode);
+        othersMayWrite = OthersMayWrite(found.Get(), status);
+    }
     // A second name in a folder that others may write in may be anyone's.
-    if (!TrustedLinkOwner(status.st_uid) || OthersMayWrite(status) || (file && walk.Shared() && status.st_nlink > 1))
+    if (!TrustedLinkOwner(status.st_uid) || othersMayWrite || (file && walk.Shared() && status.st_nlink > 1))
         return Error(std::errc::permission_denied);
     resolved = file ? (walk.Path() == "/" ? "" : walk.Path()) + '/' + name : walk.Path();
     return {};

@@ -23,9 +23,9 @@ qt6-base-dev-tools googletest nsis wine wine64 fonts-wine python3"
 # The faces the windows were designed with, or free ones made to stand in.
 design_fonts="fonts-wine fonts-liberation2"
 # e2fsprogs' chattr makes a folder that even root cannot write in, which
-# Debian 13 no longer installs by itself.
+# Debian 13 no longer installs by itself; acl's setfacl gives one ACL entries.
 test="$build $design_fonts
-libgtest-dev libgmock-dev e2fsprogs
+libgtest-dev libgmock-dev e2fsprogs acl
 xvfb xauth openbox icewm xfwm4 python3 xdotool wmctrl xclip x11-utils x11-xserver-utils weston qt6-wayland
 dbus-daemon dbus-session-bus-common dbus-x11 at-spi2-core python3-pyatspi adwaita-qt6 qt6-gtk-platformtheme
 desktop-file-utils appstream file lintian strace

@@ -950,6 +950,50 @@ TEST(SharedFolder, OneWithoutTheStickyBitIsNotPassed)
     }
 }
 
+// Gives path the ACL entries of spec, as setfacl -m does; false where the
+// file system keeps no ACLs.
+bool SetAcl(const std::string &path, const std::string &spec)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        execlp("setfacl", "setfacl", "-m", spec.c_str(), path.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(SharedFolder, AnAclEntryThatLetsOthersWriteMakesAFolderShared)
+{
+    struct Row
+    {
+        std::string acl;
+        bool shared;
+    };
+    const std::string me = std::to_string(geteuid());
+    const Row rows[] = {
+        {"u:65534:rwx", true},
+        {"g:65534:rwx", true},
+        {"u:65534:r-x", false},
+        {"u:65534:rwx,m::r-x", false}, // the mask takes write away
+        {("u:" + me + ":rwx").c_str(), false},
+    };
+    if (!SetAcl(Folder().path, "u:65534:r-x"))
+        GTEST_SKIP() << "no setfacl, or no ACLs on this file system";
+    for (const Row &row : rows) {
+        Folder folder;
+        ASSERT_EQ(mkdir((folder / "tools").c_str(), 0755), 0);
+        ASSERT_TRUE(SetAcl(folder / "tools", row.acl)) << row.acl;
+        std::string content;
+        const std::error_code expected = row.shared ? std::make_error_code(std::errc::permission_denied)
+                                                    : std::make_error_code(std::errc::no_such_file_or_directory);
+        EXPECT_EQ(ReadRegularFile(folder / "tools/korvane.ini", Limit, content), expected) << row.acl;
+        EXPECT_EQ(SaveFile(folder / "tools/korvane.ini", settingsText, Limit).value(),
+                  row.shared ? int(std::errc::permission_denied) : 0)
+            << row.acl;
+    }
+}
+
 TEST(SharedFolder, AFolderSwappedDuringTheWalkNeverLeadsElsewhere)
 {
     if (geteuid() != 0)
