@@ -194,7 +194,7 @@ struct WalkedFolder
 {
     Descriptor fd;
     struct stat status;
-    std::string name; // its name in the folder before it ("" for the start)
+    std::string name;    // its name in the folder before it ("" for the start)
     bool shared = false; // others may write in it
 };
 

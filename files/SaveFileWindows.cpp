@@ -89,8 +89,8 @@ std::error_code SaveOnce(const FilePath &path, const std::string &content)
         // Another copy's clean-up took it in the moment between its close
         // and the replacement: a new try.
         const DWORD failure = GetLastError();
-        const bool vanished = GetFileAttributesW(temporary.c_str()) == INVALID_FILE_ATTRIBUTES
-                              && GetLastError() == ERROR_FILE_NOT_FOUND;
+        const bool vanished =
+            GetFileAttributesW(temporary.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
         SetLastError(failure);
         const std::error_code error = fail();
         return vanished ? Error(std::errc::resource_unavailable_try_again) : error;
