@@ -9,7 +9,7 @@
 #include "widgets/WindowedLineEdit.h"
 #include "app/Identity.h"
 #include "app/ApplicationWindows.h"
-#include "bench/ReadWholeFile.h"
+#include "bench/Floors.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -26,11 +26,10 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,17 +73,33 @@ void Compress(benchmark::State &state, std::string text)
         frmMain->btnCompressText->click();
 }
 
+// The floors of the two buttons: the same work behind a plain button of
+// their own in the same window, clicked as the program's are.
+void ClickFloor(benchmark::State &state, const QPushButton *place, const std::function<void()> &work)
+{
+    QPushButton button(frmMain);
+    button.setGeometry(place->geometry());
+    button.show();
+    QObject::connect(&button, &QPushButton::clicked, work);
+    for (auto _ : state)
+        button.click();
+}
+
+// The field read, deflated, listed, and the listing shown from its start
+// with its count.
 void CompressFloor(benchmark::State &state, std::string text)
 {
-    const QString listing = Listing(Compressed(text));
-    const QString count = QStringLiteral("%1 B").arg(Compressed(text).size());
-    unsigned char buffer[1024];
-    for (auto _ : state) {
+    frmMain->edText->setText(QString::fromStdString(text));
+    ClickFloor(state, frmMain->btnCompressText, [] {
+        const QByteArray text = frmMain->edText->text().toUtf8();
+        unsigned char buffer[1024];
         uLongf length = sizeof buffer;
-        compress(buffer, &length, reinterpret_cast<const Bytef *>(text.data()), text.size());
-        frmMain->edTextCompressed->setText(listing);
-        frmMain->lblBytes->setText(count);
-    }
+        compress(buffer, &length, reinterpret_cast<const Bytef *>(text.data()), uLong(text.size()));
+        frmMain->edTextCompressed->setText(QString::fromStdString(HexText(buffer, length)));
+        frmMain->edTextCompressed->setCursorPosition(0);
+        frmMain->lblBytes->setText(QString::number(length) + QStringLiteral(" B"));
+        frmMain->lblBytes->adjustSize();
+    });
 }
 
 void Uncompress(benchmark::State &state, std::string text)
@@ -94,16 +109,19 @@ void Uncompress(benchmark::State &state, std::string text)
         frmMain->btnUncompress->click();
 }
 
+// The field read, the listing decoded, inflated, and the text shown from
+// its start.
 void UncompressFloor(benchmark::State &state, std::string text)
 {
-    const std::vector<unsigned char> bytes = Compressed(text);
-    const QString shown = QString::fromStdString(text);
-    unsigned char buffer[1024];
-    for (auto _ : state) {
+    frmMain->edHex->setText(Listing(Compressed(text)));
+    ClickFloor(state, frmMain->btnUncompress, [] {
+        const std::vector<unsigned char> bytes = HexBytes(frmMain->edHex->text().toLatin1().toStdString());
+        unsigned char buffer[1024];
         uLongf length = sizeof buffer;
         uncompress(buffer, &length, bytes.data(), bytes.size());
-        frmMain->edUncompressed->setText(shown);
-    }
+        frmMain->edUncompressed->setText(QString::fromUtf8(reinterpret_cast<const char *>(buffer), qsizetype(length)));
+        frmMain->edUncompressed->setCursorPosition(0);
+    });
 }
 
 // The sink while the log window is hidden and its queue is full.
@@ -119,14 +137,9 @@ void Sink(benchmark::State &state, std::uint32_t capacity)
 
 void SinkFloor(benchmark::State &state, std::uint32_t capacity)
 {
-    std::mutex mutex;
-    std::deque<std::string> queue(capacity, std::string(Line));
-    for (auto _ : state) {
-        std::lock_guard<std::mutex> lock(mutex);
-        queue.emplace_back(Line);
-        if (queue.size() > capacity)
-            queue.pop_front();
-    }
+    LineQueue queue(capacity);
+    for (auto _ : state)
+        queue.Push(Line);
 }
 
 QString Lines(int count)
@@ -198,37 +211,45 @@ void WriteFloor(benchmark::State &state)
     std::remove(path.c_str());
 }
 
-// INI files at the read limit: one of line feeds, and one section of short
-// key=value lines, the section that the key is written into.
+// INI files of the most text of the user's own that the program takes: one
+// of line feeds, and one section of short key=value lines, the section that
+// the record is written into.
 std::string IniFixture(const char *name)
 {
     const std::string path = QFile::encodeName(folder->filePath(QString::fromLatin1(name))).toStdString();
     std::string content;
     if (std::strcmp(name, "newlines.ini") == 0) {
-        content.assign(std::size_t(MaxIniFileSize), '\n');
+        content.assign(MaxIniUserText, '\n');
     } else {
         content = "[frmMain]\n";
-        for (int i = 0; content.size() + 16 < std::size_t(MaxIniFileSize); ++i)
+        for (int i = 0; content.size() + 16 < MaxIniUserText; ++i)
             content += "k" + std::to_string(i % 100000) + "=v\n";
     }
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
 
-void IniReadWrite(benchmark::State &state, const std::string &path)
+// The save at the program's close: the file read, the record written into
+// it, and the file replaced by a synced new one.
+void IniSave(benchmark::State &state, const std::string &path)
 {
     const Settings record{30, 30, 300, 350, false, false, true, 1000};
     for (auto _ : state) {
-        std::optional<IniFile> ini = LoadIniFile(path);
-        record.Store(*ini);
-        benchmark::DoNotOptimize(ini->Content().size());
+        std::error_code error;
+        if (!record.Write(path, &error)) {
+            state.SkipWithError(("the save failed: " + error.message()).c_str());
+            break;
+        }
     }
 }
 
-void IniReadWriteFloor(benchmark::State &state, const std::string &path)
+void IniSaveFloor(benchmark::State &state, const std::string &path)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadWholeFile(path.c_str()).size());
+        if (!SaveWholeFile(path.c_str(), ReadWholeFile(path.c_str()))) {
+            state.SkipWithError("the floor's save failed");
+            break;
+        }
 }
 
 // Peak memory growth of the same two, each in a process of its own.
@@ -353,8 +374,8 @@ int main(int argc, char *argv[])
         const std::string path = IniFixture(name);
         IniMemory(iniTool, name, path);
         pair(
-            std::string("INI ") + name + " read + the record", [path](benchmark::State &s) { IniReadWrite(s, path); },
-            [path](benchmark::State &s) { IniReadWriteFloor(s, path); });
+            std::string("INI ") + name + " save", [path](benchmark::State &s) { IniSave(s, path); },
+            [path](benchmark::State &s) { IniSaveFloor(s, path); });
     }
 
     // Measured first, before other benchmarks have grown the heap.
@@ -363,10 +384,9 @@ int main(int argc, char *argv[])
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    // Each figure beside its floor (in the benchmarks' unit, nanoseconds),
-    // its target and its aim; a miss of either is marked.
-    std::printf("\n%-40s %12s %12s %6s %7s %5s\n", "program / floor", "program ns", "floor ns", "ratio", "target",
-                "aim");
+    // Each figure beside its floor (in the benchmarks' unit, nanoseconds) and
+    // its target; a miss is marked.
+    std::printf("\n%-40s %12s %12s %6s %7s\n", "program / floor", "program ns", "floor ns", "ratio", "target");
     for (const auto &[name, seconds] : reporter.seconds) {
         if (name.size() > std::strlen(Floor)
             && name.compare(name.size() - std::strlen(Floor), std::string::npos, Floor) == 0)
@@ -375,15 +395,11 @@ int main(int argc, char *argv[])
         if (floor == reporter.seconds.end() || floor->second <= 0)
             continue;
         const double ratio = seconds / floor->second;
-        // The INI's one pass over a 16 MiB file: 1.3 on a quiet machine,
-        // up to 1.5 on a busy one.
-        const bool ini = name.rfind("INI ", 0) == 0;
-        const double target = ini ? 3.0 : 1.5, aim = ini ? 1.3 : 1.5;
-        std::printf("%-40s %12.0f %12.0f %6.2f %7.1f %5.1f %s\n", name.c_str(), seconds, floor->second, ratio, target,
-                    aim,
-                    ratio > target ? "MISSED"
-                    : ratio > aim  ? "above the aim"
-                                   : "");
+        // The INI's save is mostly the floor's own reading, writing and
+        // syncing of 16 MiB: its parsing and recording may add 30 %.
+        const double target = name.rfind("INI ", 0) == 0 ? 1.3 : 1.5;
+        std::printf("%-40s %12.0f %12.0f %6.2f %7.1f %s\n", name.c_str(), seconds, floor->second, ratio, target,
+                    ratio > target ? "MISSED" : "");
     }
     benchmark::Shutdown();
     return 0;

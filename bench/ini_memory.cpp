@@ -3,7 +3,7 @@
 // peak resident size in kB: "ini_memory program|floor FILE".
 
 #include "settings/IniFile.h"
-#include "bench/ReadWholeFile.h"
+#include "bench/Floors.h"
 
 #include <cstdio>
 #include <cstring>
