@@ -97,6 +97,10 @@ def main(korvane, floor, launcher=()):
             program = os.path.join(shipped, os.path.basename(korvane))
             floor = shutil.copy2(floor, shipped)
         else:
+            # Neither starts a session bus of its own: the program stays off
+            # an absent one, and Qt's accessibility bridge would make the
+            # floor start one (dbus-launch, dbus-daemon) on every run.
+            desktop.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
             floor = os.path.abspath(floor)
             program = os.path.join(folder, os.path.basename(korvane))
             shutil.copy2(korvane, program)
