@@ -19,14 +19,28 @@ TfrmAbout *frmAbout = nullptr;
 
 TfrmAbout::TfrmAbout(const ProgramIdentity &program, const FilePath &exeName, const QString &buildTimestamp,
                      QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      contents([this, program, exeName, buildTimestamp] {
+          BuildPanel(program, exeName, buildTimestamp);
+          BuildLink(program);
+          BuildButton();
+          DescribeForScreenReaders();
+      })
 {
     setWindowTitle(QStringLiteral("About"));
     setFont(DesignFont(QStringLiteral("MS Sans Serif")));
     setFixedSize(298, 213);
-    BuildPanel(program, exeName, buildTimestamp);
-    BuildLink(program);
-    BuildButton();
+}
+
+void TfrmAbout::setVisible(bool visible)
+{
+    if (visible)
+        contents.Build();
+    QDialog::setVisible(visible);
+}
+
+void TfrmAbout::DescribeForScreenReaders()
+{
     // What a screen reader reads as the box opens: the whole text in reading
     // order, with each value beside its caption (Orca reads no loose label
     // of fewer than three words).

@@ -5,6 +5,7 @@
 
 #include "base/ProgramIdentity.h"
 #include "files/FilePath.h"
+#include "widgets/BuiltWhenShown.h"
 #include "widgets/FormInstance.h"
 
 #include <QDialog>
@@ -24,8 +25,10 @@ public:
     // program: whose maker and address it shows; exeName: full path of the
     // running executable, whose file version it shows; buildTimestamp: when
     // that executable was linked.
+    // Its contents are made as it is first shown.
     TfrmAbout(const ProgramIdentity &program, const FilePath &exeName, const QString &buildTimestamp,
               QWidget *parent = nullptr);
+    void setVisible(bool visible) override;
 
     QFrame *Panel1 = nullptr; // the bevelled panel that holds the picture and every label
     QLabel *ProgramIcon = nullptr;
@@ -53,6 +56,8 @@ private:
     void BuildPanel(const ProgramIdentity &program, const FilePath &exeName, const QString &buildTimestamp);
     void BuildLink(const ProgramIdentity &program);
     void BuildButton();
+    void DescribeForScreenReaders();
 
+    BuiltWhenShown contents;
     const FormInstance<TfrmAbout> instance{frmAbout, this};
 };

@@ -44,6 +44,21 @@ TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Window)
     setFont(DesignFont(QStringLiteral("Tahoma")));
     resize(792, 294);
     setMinimumSize(200, 80);
+    tmrUpdate = new QTimer(this);
+    tmrUpdate->setInterval(500);
+    connect(tmrUpdate, &QTimer::timeout, this, Handler(this, &TfrmLog::tmrUpdateTimer));
+    tmrUpdate->start();
+}
+
+void TfrmLog::setVisible(bool visible)
+{
+    if (visible)
+        contents.Build();
+    QWidget::setVisible(visible);
+}
+
+void TfrmLog::BuildContents()
+{
     BuildView();
     BuildBottomPanel();
     auto *layout = new QVBoxLayout(this);
@@ -51,10 +66,7 @@ TfrmLog::TfrmLog(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->setSpacing(0);
     layout->addWidget(redMain);
     layout->addWidget(pnlBottom);
-    tmrUpdate = new QTimer(this);
-    tmrUpdate->setInterval(500);
     ConnectHandlers();
-    tmrUpdate->start();
 }
 
 void TfrmLog::BuildView()
@@ -87,7 +99,6 @@ void TfrmLog::BuildBottomPanel()
 
 void TfrmLog::ConnectHandlers()
 {
-    connect(tmrUpdate, &QTimer::timeout, this, Handler(this, &TfrmLog::tmrUpdateTimer));
     connect(btnClear, &QPushButton::clicked, this, Handler(this, &TfrmLog::btnClearClick));
     connect(miCopy, &QAction::triggered, this, Handler(this, &TfrmLog::miCopyClick));
     connect(redMain, &QWidget::customContextMenuRequested, this,
@@ -209,5 +220,7 @@ void TfrmLog::resizeEvent(QResizeEvent *event)
 
 void TfrmLog::FormResize()
 {
-    redMain->repaint();
+    // A hidden window resized before its first show has no view yet.
+    if (redMain)
+        redMain->repaint();
 }

@@ -5,6 +5,7 @@
 // on the GUI thread moves the queue into the view every 500 ms while the
 // window is visible. One capacity bounds both the queue and the view.
 
+#include "widgets/BuiltWhenShown.h"
 #include "widgets/FormInstance.h"
 #include "log/Mutex.h"
 
@@ -41,7 +42,9 @@ public:
         std::string text; // the line as delivered (UTF-8), with its line feed
     };
 
+    // Its contents are made as it is first shown.
     explicit TfrmLog(QWidget *parent = nullptr);
+    void setVisible(bool visible) override;
 
     // The logger's sink: queues a copy of line. Safe on any thread.
     void OnLogMessage(const char *line);
@@ -68,6 +71,7 @@ private slots:
     void miCopyClick();
 
 private:
+    void BuildContents();
     void BuildView();
     void BuildBottomPanel();
     void ConnectHandlers();
@@ -77,6 +81,7 @@ private:
     void AddEntry(TColor color, std::string text);
     int LineCount() const;
 
+    BuiltWhenShown contents{[this] { BuildContents(); }};
     const FormInstance<TfrmLog> instance{frmLog, this};
     Mutex mutex;
     std::deque<LogEntry> entries; // guarded by mutex; oldest first

@@ -21,6 +21,17 @@ TfrmSettings::TfrmSettings(QWidget *parent)
     setWindowTitle(QStringLiteral("Settings"));
     setFont(DesignFont(QStringLiteral("Tahoma")));
     setFixedSize(341, 251);
+}
+
+void TfrmSettings::setVisible(bool visible)
+{
+    if (visible)
+        contents.Build();
+    QDialog::setVisible(visible);
+}
+
+void TfrmSettings::BuildContents()
+{
     pcGeneral = new QTabWidget(this);
     pcGeneral->setGeometry(0, 0, 341, 251 - 37);
     BuildGeneralPage();

@@ -3,6 +3,7 @@
 // The settings dialog: edits a working copy of the main window's settings
 // record. Apply copies the copy back; Cancel and the close box drop it.
 
+#include "widgets/BuiltWhenShown.h"
 #include "widgets/FormInstance.h"
 #include "settings/Settings.h"
 
@@ -22,7 +23,9 @@ class TfrmSettings : public QDialog
     Q_OBJECT
 
 public:
+    // Its contents are made as it is first shown.
     explicit TfrmSettings(QWidget *parent = nullptr);
+    void setVisible(bool visible) override;
 
     // The record being edited, lent by the main window before each opening.
     Settings *appSettings = nullptr;
@@ -52,12 +55,14 @@ private slots:
     void btnCancelClick();
 
 private:
+    void BuildContents();
     void BuildGeneralPage();
     void BuildLoggingPage();
     void BuildButtons();
     void ConnectHandlers();
     void FormShow();
 
+    BuiltWhenShown contents{[this] { BuildContents(); }};
     const FormInstance<TfrmSettings> instance{frmSettings, this};
     QWidget *firstControl = nullptr; // takes the focus when the dialog becomes active
 };

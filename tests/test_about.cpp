@@ -61,6 +61,8 @@ TEST(AboutBox, ShowsTitleVersionAndBuildTime)
     SetAppTitle(QStringLiteral("Korvane"));
     // The program's own executable carries its version.
     TfrmAbout about(ThisProgram, EncodePath(QStringLiteral(KORVANE_EXECUTABLE)), TestBuildTimestamp);
+    EXPECT_EQ(about.ProductName, nullptr) << "its contents are made as it is first shown";
+    about.show();
     EXPECT_EQ(about.windowTitle(), "About");
     EXPECT_EQ(about.ProductName->text(), "Korvane");
     EXPECT_EQ(about.lblVersion->text(), QString::fromStdString(ThisProgram.version));
@@ -82,6 +84,7 @@ TEST(AboutBox, ShowsTitleVersionAndBuildTime)
 
     QTemporaryDir dir;
     TfrmAbout unversioned(ThisProgram, ExecutableIn(dir), TestBuildTimestamp);
+    unversioned.show();
     EXPECT_EQ(unversioned.lblVersion->text(), "");
 }
 
@@ -90,6 +93,7 @@ TEST(AboutBox, ShowsTitleVersionAndBuildTime)
 TEST(AboutBox, EveryControlIsAtItsDesignedPlace)
 {
     TfrmAbout about(ThisProgram, EncodePath(QStringLiteral(KORVANE_EXECUTABLE)), TestBuildTimestamp);
+    about.show();
     EXPECT_EQ(about.size(), QSize(298, 213));
     struct Place
     {
@@ -122,6 +126,7 @@ TEST(AboutBox, TheProductNameIsDrawnBold)
 {
     SetAppTitle(QStringLiteral("Korvane"));
     TfrmAbout about(ThisProgram, FilePath(), TestBuildTimestamp);
+    about.show();
     QLabel regular(about.ProductName->text());
     regular.setFont(about.Version->font());
     regular.adjustSize();
@@ -142,7 +147,8 @@ TEST(AboutBox, TheProductNameIsDrawnBold)
 // the same design, with edges as sharp as at one.
 TEST(AboutBox, ThePictureIsDrawnSharpAtEveryScale)
 {
-    const TfrmAbout about(ThisProgram, FilePath(), TestBuildTimestamp);
+    TfrmAbout about(ThisProgram, FilePath(), TestBuildTimestamp);
+    about.show();
     QWidget *picture = about.ProgramIcon;
     EXPECT_EQ(picture->size(), QSize(65, 57));
     for (const qreal ratio : {1.0, 2.0}) {
@@ -197,7 +203,8 @@ TEST(AboutBox, TheLinkLineFitsForShortAndLongAddresses)
                                 "https://downloads.korvane.example.org/releases/and/docs/"}) {
         ProgramIdentity program = ThisProgram;
         program.makerUrl = address;
-        const TfrmAbout about(program, FilePath(), TestBuildTimestamp);
+        TfrmAbout about(program, FilePath(), TestBuildTimestamp);
+        about.show();
         const QRect visit = about.lblInfo1->geometry(), link = about.lblInfo2->geometry(),
                     rest = about.lblInfo3->geometry();
         EXPECT_FALSE(visit.intersects(link)) << address << ": the address covers \"Visit\"";

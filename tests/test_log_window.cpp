@@ -74,13 +74,13 @@ protected:
 TEST_F(LogWindow, LinesQueuedWhileHiddenAppearAtTheNextTickAfterShowing)
 {
     EXPECT_EQ(log->windowTitle(), "Korvane Log");
-    EXPECT_TRUE(log->chbAutoScroll->isChecked());
+    EXPECT_EQ(log->redMain, nullptr) << "the view is made as the window is first shown";
     log->maxUiLogLines = 3;
     Queue(1, 5);
     Tick();
-    EXPECT_EQ(View(), "");
 
     Show();
+    EXPECT_TRUE(log->chbAutoScroll->isChecked());
     EXPECT_TRUE(QTest::qWaitFor([this] { return !View().isEmpty(); }, 1000)) << "no tick within a second";
     EXPECT_EQ(View(), Lines(3, 5));
 
@@ -97,9 +97,10 @@ TEST_F(LogWindow, LinesQueuedWhileHiddenAppearAtTheNextTickAfterShowing)
 TEST_F(LogWindow, OpensAtTheDesignedSizeAndShrinksNoFurtherThanItsMinimum)
 {
     EXPECT_EQ(log->size(), QSize(792, 294));
+    Show();
+    EXPECT_EQ(log->size(), QSize(792, 294));
     EXPECT_EQ(log->btnClear->geometry(), QRect(8, 6, 73, 20));
     EXPECT_EQ(log->chbAutoScroll->geometry(), QRect(103, 6, 97, 17));
-    Show();
     for (const QSize &asked : {QSize(100, 40), QSize(199, 79), QSize(200, 80)}) {
         log->resize(asked);
         EXPECT_EQ(log->size(), QSize(200, 80)) << asked.width() << " x " << asked.height();

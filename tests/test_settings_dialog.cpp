@@ -223,10 +223,13 @@ TEST_F(SettingsDialog, ScreenReadersHearTheCapacityListByItsLabel)
 {
     // On Linux Qt names a list by its value and gives its label as the
     // relation "labelled by", which the label's buddy sets.
-    const auto labels =
-        QAccessible::queryAccessibleInterface(frmSettings->cmbMaxUiLogLines)->relations(QAccessible::Label);
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0].first->object(), frmSettings->lblUiCapacity);
+    Open([](TfrmSettings *dialog) {
+        const auto labels =
+            QAccessible::queryAccessibleInterface(dialog->cmbMaxUiLogLines)->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels[0].first->object(), dialog->lblUiCapacity);
+        dialog->close();
+    });
 }
 
 TEST_F(SettingsDialog, OpensWithTheFocusOnItsFirstControlForTheKeyboard)
