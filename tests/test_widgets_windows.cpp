@@ -7,6 +7,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 
+#include <windows.h>
+
 TEST(DesignFont, TheSystemsFacesAreUsedAsTheyAre)
 {
     LoadDesignFaces();
@@ -28,4 +30,26 @@ TEST(DesignFont, WhereTahomaIsMissingTheSystemsDialogFaceStandsIn)
         expected = DialogFamilies();
     EXPECT_TRUE(expected.contains(QFontInfo(DesignFont(QStringLiteral("No Such Face"))).family()))
         << QFontInfo(DesignFont(QStringLiteral("No Such Face"))).family().toStdString();
+}
+
+// Only the faces that the system has are handed to Qt, which searches every
+// face for a stand-in where the first one asked for is missing.
+TEST(DesignFont, FacesTheSystemLacksAreNotAskedFor)
+{
+    LOGFONTW any = {};
+    any.lfCharSet = DEFAULT_CHARSET;
+    QString installed;
+    const HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(
+        screen, &any,
+        [](const LOGFONTW *font, const TEXTMETRICW *, DWORD, LPARAM found) {
+            *reinterpret_cast<QString *>(found) = QString::fromWCharArray(font->lfFaceName);
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&installed), 0);
+    ReleaseDC(nullptr, screen);
+    ASSERT_FALSE(installed.isEmpty());
+    const QString missing = QStringLiteral("No Such Face Anywhere");
+    EXPECT_EQ(InstalledFamilies({missing, installed, missing}), QStringList{installed});
+    EXPECT_EQ(InstalledFamilies({missing}), QStringList{missing}) << "with none found, Qt's search is kept";
 }

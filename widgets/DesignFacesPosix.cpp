@@ -26,3 +26,9 @@ QStringList DialogFamilies()
 {
     return {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()};
 }
+
+QStringList InstalledFamilies(const QStringList &families)
+{
+    // Fontconfig finds a stand-in for a missing face at once.
+    return families;
+}

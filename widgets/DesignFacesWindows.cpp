@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cwchar>
+#include <string>
+
 // Windows has the designed faces itself.
 void LoadDesignFaces()
 {
@@ -19,4 +22,29 @@ QStringList DialogFamilies()
     // measures.
     families << QStringLiteral("Arial") << QStringLiteral("Liberation Sans");
     return families;
+}
+
+QStringList InstalledFamilies(const QStringList &families)
+{
+    QStringList installed;
+    const HDC screen = GetDC(nullptr);
+    for (const QString &family : families) {
+        LOGFONTW asked = {};
+        asked.lfCharSet = DEFAULT_CHARSET;
+        const std::wstring name = family.left(LF_FACESIZE - 1).toStdWString();
+        wcsncpy(asked.lfFaceName, name.c_str(), LF_FACESIZE - 1);
+        bool found = false;
+        EnumFontFamiliesExW(
+            screen, &asked,
+            [](const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM found) {
+                *reinterpret_cast<bool *>(found) = true;
+                return 0;
+            },
+            reinterpret_cast<LPARAM>(&found), 0);
+        if (found)
+            installed << family;
+    }
+    ReleaseDC(nullptr, screen);
+    // Where none is found, Qt's own search is all there is.
+    return installed.isEmpty() ? families : installed;
 }

@@ -9,7 +9,7 @@ QFont DesignFont(const QString &family)
     // Sans Serif at a scale it has no bitmaps for. Where it is missing too,
     // the system's own dialog face stands in, not whatever face comes first.
     QFont font;
-    font.setFamilies(QStringList{family, QStringLiteral("Tahoma")} + DialogFamilies());
+    font.setFamilies(InstalledFamilies(QStringList{family, QStringLiteral("Tahoma")} + DialogFamilies()));
     font.setPointSize(8);
     font.setStyleHint(QFont::SansSerif);
     return font;
@@ -25,8 +25,9 @@ void UseDesignFontByDefault()
 QStringList FixedPitchFamilies()
 {
     // Looked up once: the system's choice does not change while the program runs.
-    static const QStringList families = {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                                         QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+    static const QStringList families =
+        InstalledFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                           QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
     return families;
 }
 

@@ -20,6 +20,12 @@ void UseDesignFontByDefault();
 // Windows its message font.
 QStringList DialogFamilies();
 
+// families without those that the system is sure it lacks. Qt searches every
+// face it has for a stand-in when the first family asked for is missing,
+// which under Wine (no Courier New) takes tens of milliseconds; a family that
+// is asked for by name alone costs nothing.
+QStringList InstalledFamilies(const QStringList &families);
+
 // family at 8 points; Tahoma where the family is missing, then the system's
 // dialog faces, then a sans-serif face.
 QFont DesignFont(const QString &family);
