@@ -118,6 +118,16 @@ void HoldStartUpMessages(QtMsgType type, const QMessageLogContext &, const QStri
     heldMessages += message.toLocal8Bit().toStdString() + '\n';
 }
 
+// The packaged icon at each of its sizes.
+QIcon WindowIcon()
+{
+    QIcon icon;
+    const QDir renderings(QStringLiteral(":/app/window-icon"));
+    for (const QString &file : renderings.entryList(QDir::Files))
+        icon.addFile(renderings.filePath(file));
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -150,7 +160,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);
     std::fputs(heldMessages.c_str(), stderr);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icon.png")));
+    QApplication::setWindowIcon(WindowIcon());
     InstallAccessibleControls();
     KeepFixedDialogsFixed();
     LoadDesignFaces();

@@ -177,6 +177,19 @@ class Desktop:
         text = self.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
         return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", text)]
 
+    def icons(self, window):
+        """The window's icons as it hands them to the window system
+        (_NET_WM_ICON): {(width, height): [ARGB, ...]}."""
+        text = self.run("xprop", "-len", "100000000", "-id", str(window), "-notype", "-f", "_NET_WM_ICON", "32c",
+                        "_NET_WM_ICON")
+        values = [int(v) for v in text.split("=", 1)[1].split(",")] if "=" in text else []
+        icons = {}
+        while len(values) >= 2:
+            width, height = values[0], values[1]
+            icons[(width, height)] = values[2:2 + width * height]
+            values = values[2 + width * height:]
+        return icons
+
     def states(self, window):
         return set(re.findall(r"_NET_WM_STATE_\w+", self.run("xprop", "-id", str(window), "_NET_WM_STATE")))
 

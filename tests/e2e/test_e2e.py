@@ -9,13 +9,16 @@ import stat
 import sys
 import tempfile
 import time
+import struct
 import unittest
+import zlib
 
 from desktop import SCREEN, Desktop, InstalledCopy, Program
 from support import (BTN_COMPRESS, BTN_UNCOMPRESS, DIALOGS, ED_COMPRESSED, ED_HEX, ED_TEXT, ED_UNCOMPRESSED,
                      MENU_CONFIGURATION, MENU_HELP, MENU_VIEW, main, wait_for)
 
 EXECUTABLE = os.environ.get("KORVANE_EXE", "")
+ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "icons", "hicolor")
 
 EIGHT_KEYS = ["AppWidth", "AppHeight", "AppPositionX", "AppPositionY", "Maximized", "AlwaysOnTop",
               "LogToFile", "MaxUiLogLines"]
@@ -25,6 +28,43 @@ def peak_memory(pid):
     """The process's peak resident memory so far, in bytes."""
     with open("/proc/%d/status" % pid) as status:
         return next(int(line.split()[1]) << 10 for line in status if line.startswith("VmHWM:"))
+
+
+def png_argb(path):
+    """The pixels of an 8-bit RGBA PNG without interlace (as rsvg-convert
+    writes them), as ARGB numbers, row by row."""
+    with open(path, "rb") as file:
+        data = file.read()
+    at, chunks = 8, {}
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunks[kind] = chunks.get(kind, b"") + data[at + 8:at + 8 + length]
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"])
+    assert (depth, colour, interlace) == (8, 6, 0), path
+    raw, stride, rows, previous = zlib.decompress(chunks[b"IDAT"]), 4 * width, [], bytearray(4 * width)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a, b, c = line[x - 4] if x >= 4 else 0, previous[x], previous[x - 4] if x >= 4 else 0
+            p = a + b - c
+            nearest = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c
+            line[x] = (line[x] + (0, a, b, (a + b) // 2, nearest)[kind]) & 0xFF
+        rows.append(line)
+        previous = line
+    return [(row[x + 3] << 24) | (row[x] << 16) | (row[x + 1] << 8) | row[x + 2]
+            for row in rows for x in range(0, stride, 4)]
+
+
+def same_pixel(one, other):
+    """Whether two ARGB pixels look the same: equal coverage, and colours
+    that differ by at most one step once weighed by it (Qt keeps its images
+    premultiplied, which rounds the colour of a faint pixel)."""
+    alpha = one >> 24
+    if alpha != other >> 24:
+        return False
+    return all(abs(((one >> shift) & 0xFF) * alpha // 255 - ((other >> shift) & 0xFF) * alpha // 255) <= 1
+               for shift in (16, 8, 0))
 
 
 def ini_values(text):
@@ -92,6 +132,19 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual((int(values["AppPositionX"]), int(values["AppPositionY"]),
                           int(values["AppWidth"]), int(values["AppHeight"])), frame)
         self.assertEqual(values["Maximized"], "0")
+
+    def test_the_window_icon_is_the_packaged_icon_at_each_size(self):
+        program = self.start()
+        icons = self.desktop.icons(program.main)
+        # The sizes that task bars ask for, at scale 1 and 2.
+        sizes = [16, 32, 48, 64, 128]
+        self.assertEqual(sorted(width for width, _ in icons), sizes)
+        for size in sizes:
+            expected = png_argb(os.path.join(ICONS, "%dx%d" % (size, size), "apps", "korvane.png"))
+            drawn = icons[(size, size)]
+            differ = [i for i, (d, e) in enumerate(zip(drawn, expected)) if not same_pixel(d, e)]
+            self.assertEqual(differ[:5], [], "the %d x %d icon differs from the packaged one" % (size, size))
+        self.assertClosesWithZero(program)
 
     def test_position_off_the_right_edge_comes_back_against_it(self):
         program = self.start()
