@@ -11,7 +11,10 @@ set -eu
 exec 3>&1 1>&2
 
 here=$(cd "$(dirname "$0")" && pwd)
-toolchain="$here/../packaging/windows/mingw-w64.cmake"
+# Beside it where it is shipped with the Windows program; in the clone,
+# with the other packaging files.
+toolchain="$here/mingw-w64.cmake"
+[ -f "$toolchain" ] || toolchain="$here/../packaging/windows/mingw-w64.cmake"
 fail() { echo "build-qt-windows: $*" >&2; exit 1; }
 . "$here/cache-lock.sh"
 
@@ -103,8 +106,10 @@ cmake --install "$work/build" >/dev/null || fail "installing Qt into $prefix fai
 # third-party code in them, and where their exact source comes from.
 python3 "$here/qt-notices.py" "$source" "$work/build" "$prefix/notices" "$version" \
     || fail "the notices of the Qt build could not be written"
+# And what rebuilds them: this script and the files it takes in.
 cp "$0" "$prefix/notices/build-qt-windows.sh"
 cp "$toolchain" "$prefix/notices/mingw-w64.cmake"
+cp "$here/cache-lock.sh" "$here/qt-notices.py" "$prefix/notices/"
 touch "$prefix/.complete"
 rm -rf "$work"
 echo "$prefix" >&3

@@ -8,8 +8,9 @@ SOURCE is the unpacked qt6-base source, BUILD its Ninja build folder after
 the build, OUT the folder to write into, VERSION the Debian source
 package's version. Qt's attribution files (qt_attribution.json) say which
 files each third-party part covers; a part is noted when a file it covers
-went into the build, as Ninja's record of every object's sources and
-headers tells. Into OUT: Qt-third-party.txt, and Qt-source.txt."""
+went into one of the DLLs and plugins that Korvane ships (SHIPPED), as
+Ninja's record of their objects' sources and headers tells. Into OUT:
+Qt-third-party.txt, and Qt-source.txt."""
 
 import json
 import os
@@ -20,6 +21,12 @@ import sys
 # is in a built library.
 NOT_BUILT = ("tests", "util", "cmake", "examples", "doc", "coin")
 
+# What the zip and the installer hold of Qt, as the build names them: Core,
+# Gui and Widgets, the Windows platform plugin, and the native-looking style
+# (named anew in Qt 6.8).
+SHIPPED = ("bin/Qt6Core.dll", "bin/Qt6Gui.dll", "bin/Qt6Widgets.dll", "plugins/platforms/qwindows.dll",
+           "plugins/styles/qwindowsvistastyle.dll", "plugins/styles/qmodernwindowsstyle.dll")
+
 
 def text(value, between=" "):
     """A field as text: Qt 6.8 writes some fields as lists of lines."""
@@ -28,11 +35,21 @@ def text(value, between=" "):
     return str(value) if value is not None else ""
 
 
+def ninja(build, *arguments):
+    return subprocess.run(["ninja", "-C", build, "-t", *arguments], capture_output=True, text=True,
+                          check=True).stdout.splitlines()
+
+
 def built_files(build):
-    """Every file (source or header) that some object of the build was made from."""
-    deps = subprocess.run(["ninja", "-C", build, "-t", "deps"], capture_output=True, text=True, check=True).stdout
-    files = set()
-    for line in deps.splitlines():
+    """Every file (source or header) that an object of a shipped DLL or
+    plugin was made from, static libraries linked into them included."""
+    shipped = [target for target in SHIPPED if os.path.exists(os.path.join(build, target))]
+    if len(shipped) < 5:
+        sys.exit("qt-notices: the build lacks some of " + ", ".join(SHIPPED))
+    inputs = set(ninja(build, "inputs", *shipped))
+    objects = sorted(name for name in inputs if name.endswith((".obj", ".o")))
+    files = {os.path.realpath(os.path.join(build, name)) for name in inputs}
+    for line in ninja(build, "deps", *objects):
         if line.startswith("    "):
             files.add(os.path.realpath(os.path.join(build, line.strip())))
     return files
@@ -54,8 +71,11 @@ def attributions(source):
 
 
 def covered(folder, entry):
-    """The files an entry speaks for: its Files, or everything below its Path."""
+    """The files an entry speaks for: its Files, or its Path, a file or
+    everything below a folder."""
     base = os.path.join(folder, entry.get("Path", ""))
+    if os.path.isfile(base):
+        return {os.path.realpath(base)}
     if entry.get("Files"):
         names = entry["Files"] if isinstance(entry["Files"], list) else text(entry["Files"]).split()
         return {os.path.realpath(os.path.join(base, name)) for name in names}
@@ -88,7 +108,7 @@ def main(source, build, out, version):
         sys.exit("qt-notices: no third-party part found in the build")
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "Qt-third-party.txt"), "w", encoding="utf-8") as notes:
-        notes.write("Third-party code in the Qt libraries and plugins of this build, as Qt's\n"
+        notes.write("Third-party code in the Qt DLLs and plugins that Korvane ships, as Qt's\n"
                     "attribution files name it. Each part's licence follows its copyright.\n")
         for name, folder, entry in sorted(parts, key=lambda part: part[0].lower()):
             release = text(entry.get("Version"))
@@ -114,9 +134,11 @@ def main(source, build, out, version):
             "    https://snapshot.debian.org/package/qt6-base/%s/\n"
             "\n"
             "with MinGW-w64 for Windows x64 by build-qt-windows.sh, with the CMake\n"
-            "toolchain mingw-w64.cmake, both in this folder. The program links them\n"
+            "toolchain mingw-w64.cmake and the helpers cache-lock.sh and\n"
+            "qt-notices.py, all in this folder (sh build-qt-windows.sh on Debian\n"
+            "with Qt %s builds them again). The program links them\n"
             "as DLLs: any build of the same Qt version with the same options can take\n"
-            "their place.\n" % (version.split("+")[0], version, version, version))
+            "their place.\n" % (version.split("+")[0], version, version, version, version.split("+")[0]))
 
 
 if __name__ == "__main__":

@@ -33,8 +33,6 @@ set(licences
     ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt
     /usr/share/common-licenses/LGPL-3 licences/Qt-LGPL-3.txt /usr/share/common-licenses/GPL-3 licences/GPL-3.txt
     ${qt_notices}/Qt-third-party.txt licences/Qt-third-party.txt ${qt_notices}/Qt-source.txt licences/Qt-source.txt
-    ${qt_notices}/build-qt-windows.sh licences/build-qt-windows.sh
-    ${qt_notices}/mingw-w64.cmake licences/mingw-w64.cmake
     /usr/share/doc/libz-mingw-w64/copyright licences/zlib.txt
     /usr/share/doc/gcc-mingw-w64-base/copyright licences/GCC-runtime.txt
     /usr/share/doc/mingw-w64-common/copyright licences/MinGW-w64.txt)
@@ -54,6 +52,17 @@ foreach(at RANGE 0 ${last} 2)
     file(WRITE ${PROJECT_BINARY_DIR}/notices.new "${text}")
     configure_file(${PROJECT_BINARY_DIR}/notices.new ${PROJECT_BINARY_DIR}/notices/${name} COPYONLY)
     list(APPEND licence_files ${PROJECT_BINARY_DIR}/notices/${name})
+endforeach()
+# What built those Qt DLLs, as it built them, to build them again with: the
+# script and the files it takes in, with the LF line ends that sh and CMake
+# read.
+foreach(name build-qt-windows.sh mingw-w64.cmake cache-lock.sh qt-notices.py)
+    if(NOT EXISTS ${qt_notices}/${name})
+        message(FATAL_ERROR "${korvane_qt_root} lacks notices/${name} (a Qt for Windows of an older build "
+                            "script): configure this folder anew with scripts/configure-windows.sh")
+    endif()
+    configure_file(${qt_notices}/${name} ${PROJECT_BINARY_DIR}/notices/licences/${name} COPYONLY)
+    list(APPEND licence_files ${PROJECT_BINARY_DIR}/notices/licences/${name})
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 # Qt looks for its plugins in the folder it was built in unless a qt.conf

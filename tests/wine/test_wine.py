@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -29,6 +30,9 @@ from support import (BTN_COMPRESS, BTN_UNCOMPRESS, DIALOGS, ED_COMPRESSED, ED_HE
 
 RUN_IN_WINE, PORTABLE, INSTALLER, VERSION = sys.argv[1:5]
 del sys.argv[1:5]
+# What rebuilds the shipped Qt DLLs, in the zip's licences folder as the
+# shell and CMake read them.
+QT_BUILD_FILES = ("build-qt-windows.sh", "mingw-w64.cmake", "cache-lock.sh", "qt-notices.py")
 
 
 def ini_values(data):
@@ -345,18 +349,54 @@ class Notices(unittest.TestCase):
     def test_the_zip_carries_its_licence_and_every_notice(self):
         self.assertIn(b"MIT License\r\n\r\nCopyright (c) 2026 The Korvane developers\r\n", self.read("LICENSE.txt"))
         third_party = self.read("licences/Qt-third-party.txt").decode()
-        # What Qt's own build put into its DLLs, read from that build.
-        for part in ("Freetype 2", "HarfBuzz-NG", "LibPNG", "PCRE2", "MD4C"):
+        # What Qt's own build put into the DLLs and plugins shipped, read
+        # from that build; the rasterizer is a single file of Qt Gui.
+        for part in ("Freetype 2", "HarfBuzz-NG", "LibPNG", "PCRE2", "MD4C", "Anti-aliasing rasterizer from FreeType 2"):
             self.assertIn("\r\n" + part, third_party)
-        # Qt Network is not built, and zlib is the system's (its licence is zlib.txt).
-        for part in ("libpsl", "Data Compression Library (zlib)"):
-            self.assertNotIn("\r\n" + part, third_party, "a part that is not built")
+        # Qt Network is not built, zlib is the system's (its licence is
+        # zlib.txt), Qt Test and the jpeg plugin are not shipped.
+        for part in ("libpsl", "Data Compression Library (zlib)", "Cycle", "LibJPEG-turbo"):
+            self.assertNotIn("\r\n" + part, third_party, "a part that is not shipped")
         source = self.read("licences/Qt-source.txt").decode()
         self.assertRegex(source, r"qt6-base, version \d[^ ]*, which")
         self.assertIn("https://snapshot.debian.org/package/qt6-base/", source)
-        licences = ["licences/" + name for name in os.listdir(os.path.join(PORTABLE, "licences"))]
+        licences = ["licences/" + name for name in os.listdir(os.path.join(PORTABLE, "licences"))
+                    if name not in QT_BUILD_FILES]
         for name in ["README.txt", "LICENSE.txt"] + licences:
             self.assertNotRegex(self.read(name), rb"(?<!\r)\n", name + " has a line end that is not CR LF")
+
+    def test_the_qt_build_script_in_the_zip_runs_as_shipped(self):
+        unpacked = tempfile.mkdtemp(prefix="korvane-zip-")
+        self.addCleanup(shutil.rmtree, unpacked, True)
+        with zipfile.ZipFile(PORTABLE + ".zip") as archive:
+            archive.extractall(unpacked)
+        folder = os.path.join(unpacked, os.path.basename(PORTABLE), "licences")
+        for name in QT_BUILD_FILES:
+            with open(os.path.join(folder, name), "rb") as file:
+                self.assertNotIn(b"\r", file.read(), name + " has CR LF line ends, which sh and CMake misread")
+        script = os.path.join(folder, "build-qt-windows.sh")
+        parsed = subprocess.run(["sh", "-n", script], capture_output=True, text=True)
+        self.assertEqual(parsed.returncode, 0, parsed.stderr)
+        # Run from there, it finds its files and, being the script that built
+        # the shipped DLLs, the Qt build that they come from (in a cache that
+        # holds only that one). An apt-get that fails at once stops it, should
+        # it set out to build another.
+        with open(RUN_IN_WINE) as runner:
+            entries = re.search(r'WINEPATH="([^"]*)"', runner.read()).group(1).split(";")
+        qt_bin = re.sub(r"\\+", "/", next(entry for entry in entries if "qt-" in entry)[2:])
+        built = os.path.dirname(qt_bin)
+        cache = os.path.join(unpacked, "cache")
+        stubs = os.path.join(unpacked, "stubs")
+        os.makedirs(stubs)
+        os.makedirs(cache)
+        os.symlink(built, os.path.join(cache, os.path.basename(built)))
+        with open(os.path.join(stubs, "apt-get"), "w") as stub:
+            stub.write("#!/bin/sh\nexit 1\n")
+        os.chmod(os.path.join(stubs, "apt-get"), 0o755)
+        env = dict(os.environ, KORVANE_CACHE=cache, PATH=stubs + os.pathsep + os.environ["PATH"])
+        result = subprocess.run(["sh", script], env=env, capture_output=True, text=True, timeout=120)
+        self.assertEqual((result.returncode, result.stdout.strip()), (0, os.path.join(cache, os.path.basename(built))),
+                         result.stderr[-2000:])
 
 
 class Installer(WineSuite):
