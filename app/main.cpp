@@ -10,6 +10,7 @@
 #include "app/FormMain.h"
 #include "app/Identity.h"
 #include "app/EndRequests.h"
+#include "app/RunningCopy.h"
 #include "app/ApplicationWindows.h"
 
 #include <QApplication>
@@ -143,6 +144,7 @@ int main(int argc, char *argv[])
     UseStartingConsole();
     if (const std::optional<int> status = HandleCommandLine(argc, argv, ThisProgram, exePath))
         return *status;
+    const RunningCopy running(ThisProgram);
     invokedAs = ShellQuoted(argc > 0 && *argv[0] ? argv[0] : ThisProgram.command);
     runtimeFolder.emplace(ThisProgram);
 

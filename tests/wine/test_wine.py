@@ -15,6 +15,7 @@ import random
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -400,6 +401,42 @@ class Notices(unittest.TestCase):
 
 
 class Installer(WineSuite):
+    def test_the_pages_welcome_show_the_licence_and_finish_with_korvanes_picture(self):
+        with open(os.path.join(os.path.dirname(INSTALLER), "korvane.nsi")) as file:
+            script = file.read()
+        pages = re.findall(r"^!insertmacro (MUI_(?:UN)?PAGE_\w+)", script, re.M)
+        self.assertEqual(pages, ["MUI_PAGE_WELCOME", "MUI_PAGE_LICENSE", "MUI_PAGE_DIRECTORY", "MUI_PAGE_INSTFILES",
+                                 "MUI_PAGE_FINISH", "MUI_UNPAGE_WELCOME", "MUI_UNPAGE_CONFIRM",
+                                 "MUI_UNPAGE_INSTFILES"])
+        licence = re.search(r'^!insertmacro MUI_PAGE_LICENSE "\$\{STAGE\}\\(.*)"$', script, re.M).group(1)
+        with open(os.path.join(PORTABLE, licence), "rb") as file:
+            self.assertTrue(file.read().startswith(b"MIT License\r\n"), licence)
+        for define in ("MUI_WELCOMEFINISHPAGE_BITMAP", "MUI_UNWELCOMEFINISHPAGE_BITMAP"):
+            picture = re.search(r'^!define %s "(.*)"$' % define, script, re.M).group(1)
+            self.assertEqual(os.path.basename(picture), "installer.bmp", define)
+            with open(picture, "rb") as file:
+                self.assertEqual(file.read(26)[18:], struct.pack("<ii", 164, 314), "not the size NSIS wants")
+
+    def test_neither_installs_nor_uninstalls_while_a_copy_runs(self):
+        self.assertEqual(self.wine(INSTALLER, "/S", timeout=300).returncode, 0)
+        self.wine_idle()
+        installed = os.path.join(self.prefix, "drive_c", "Program Files", "Korvane")
+        program = WineCopy(self, None, installed=os.path.join(installed, "korvane.exe"))
+        self.addCleanup(program.kill)
+        program.start()
+        # Silent, each ends at once with an error and changes nothing.
+        self.assertEqual(self.wine(INSTALLER, "/S", timeout=300).returncode, 2, "installed over a running copy")
+        # Run in place (_?=, which NSIS takes only unquoted: the folder's
+        # short name), so that its exit status is the uninstaller's own.
+        uninstall = [os.path.join(installed, "uninstall.exe"), "/S", r"_?=C:\PROGRA~1\Korvane"]
+        self.assertEqual(self.wine(*uninstall).returncode, 2, "uninstalled under a running copy")
+        self.assertTrue(os.path.isfile(os.path.join(installed, "korvane.exe")))
+        self.assertEqual(program.close()[0], 0)
+        self.wine_idle()
+        self.assertEqual(self.wine(*uninstall[:2]).returncode, 0)
+        self.wine_idle()
+        self.assertFalse(os.path.exists(os.path.join(installed, "korvane.exe")))
+
     def test_installed_silently_run_and_uninstalled(self):
         result = self.wine(INSTALLER, "/S", timeout=300)
         self.assertEqual(result.returncode, 0, result.stderr)

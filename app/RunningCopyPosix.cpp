@@ -1,0 +1,7 @@
+#include "app/RunningCopy.h"
+
+RunningCopy::RunningCopy(const ProgramIdentity &)
+{
+}
+
+RunningCopy::~RunningCopy() = default;
