@@ -6,12 +6,12 @@ one on the installer's welcome and finish pages. Run it after changing the
 drawing; its output is committed: packaging/icons/korvane.svg,
 packaging/icons/hicolor/NxN/apps/korvane.png, installed under the
 application id, packaging/icons/korvane.ico and
-packaging/icons/installer.bmp."""
+packaging/icons/installer.bmp. It needs rsvg-convert (librsvg2-bin) and
+ImageMagick's convert."""
 
 import os
 import struct
 import subprocess
-import zlib
 
 SIZES = (16, 32, 48, 64, 128, 256)
 
@@ -65,49 +65,13 @@ def write_ico(root, app_id):
         file.write(header + entries + data)
 
 
-def rgba_rows(path):
-    """The rows of an 8-bit RGBA PNG without interlace, as rsvg-convert
-    writes them, each as bytes R, G, B, A, ..."""
-    with open(path, "rb") as file:
-        data = file.read()
-    at, chunks = 8, {}
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        chunks[kind] = chunks.get(kind, b"") + data[at + 8:at + 8 + length]
-        at += 12 + length
-    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"])
-    if (depth, colour, interlace) != (8, 6, 0):
-        raise SystemExit("%s: not an 8-bit RGBA PNG without interlace" % path)
-    raw, stride, rows, previous = zlib.decompress(chunks[b"IDAT"]), 4 * width, [], bytearray(4 * width)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            a, b, c = line[x - 4] if x >= 4 else 0, previous[x], previous[x - 4] if x >= 4 else 0
-            p = a + b - c
-            paeth = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c
-            line[x] = (line[x] + (0, a, b, (a + b) // 2, paeth)[kind]) & 0xFF
-        rows.append(line)
-        previous = line
-    return width, rows
-
-
 def write_installer_picture(root, app_id):
     """The picture of the installer's welcome and finish pages (164 x 314, as
-    NSIS's Modern UI wants it): the icon at 128 pixels on white, near the top."""
-    width, height, left, top = 164, 314, 18, 40
-    size, icon = rgba_rows(os.path.join(root, "hicolor", "128x128", "apps", app_id + ".png"))
-    pixels = [[(255, 255, 255)] * width for _ in range(height)]
-    for y, row in enumerate(icon):
-        for x in range(size):
-            r, g, b, a = row[4 * x:4 * x + 4]
-            pixels[top + y][left + x] = tuple((v * a + 255 * (255 - a) + 127) // 255 for v in (r, g, b))
-    stride = (3 * width + 3) & ~3
-    body = b"".join(bytes(c for pixel in row for c in reversed(pixel)).ljust(stride, b"\0")
-                    for row in reversed(pixels))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(body), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(body), 2835, 2835, 0, 0)
-    with open(os.path.join(root, "installer.bmp"), "wb") as file:
-        file.write(header + info + body)
+    NSIS's Modern UI wants it, 24-bit): the icon at 128 pixels on white, near
+    the top."""
+    subprocess.run(["convert", "-size", "164x314", "xc:white",
+                    os.path.join(root, "hicolor", "128x128", "apps", app_id + ".png"), "-geometry", "+18+40",
+                    "-composite", "-type", "TrueColor", "BMP3:" + os.path.join(root, "installer.bmp")], check=True)
 
 
 if __name__ == "__main__":
