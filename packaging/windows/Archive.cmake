@@ -1,6 +1,8 @@
 # Zips the staged folder STAGE (named NAME in the zip) into ZIP, with its
 # members in a fixed order, so that two builds of one commit give the same
-# zip. Where SOURCE_DATE_EPOCH is set (make windows sets it), every staged
+# zip, and writes the installer's File commands for the same files in the
+# same order into FILES (NSIS's File /r takes a folder's files in the order
+# the file system lists them, which differs from one checkout to another). Where SOURCE_DATE_EPOCH is set (make windows sets it), every staged
 # file takes that time first, in the zip and in the installer made from the
 # folder; otherwise each keeps its own.
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
@@ -28,3 +30,18 @@ file(REMOVE "${list_file}")
 if(failed)
     message(FATAL_ERROR "zipping ${STAGE} failed")
 endif()
+
+set(commands "")
+set(folder "")
+foreach(file ${files})
+    get_filename_component(in "${file}" DIRECTORY)
+    if(NOT in STREQUAL folder OR commands STREQUAL "")
+        set(folder "${in}")
+        string(REPLACE "/" "\\" out "$INSTDIR/${in}")
+        string(REGEX REPLACE "\\\\$" "" out "${out}")
+        string(APPEND commands "SetOutPath \"${out}\"\n")
+    endif()
+    string(REPLACE "/" "\\" name "${file}")
+    string(APPEND commands "File \"\${STAGE}\\${name}\"\n")
+endforeach()
+file(WRITE "${FILES}" "${commands}")

@@ -88,17 +88,19 @@ add_custom_command(OUTPUT ${stage}/.staged
     DEPENDS ${KORVANE_COMMAND} ${korvane_windows_dlls} ${PROJECT_BINARY_DIR}/README.txt ${qt_conf} ${licence_files}
     COMMENT "Gathering ${package_name}")
 
-add_custom_command(OUTPUT ${zip}
-    COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DNAME=${package_name} -DZIP=${zip}
+set(installer_files ${PROJECT_BINARY_DIR}/installer-files.nsh)
+add_custom_command(OUTPUT ${zip} ${installer_files}
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DNAME=${package_name} -DZIP=${zip} -DFILES=${installer_files}
             -P ${CMAKE_CURRENT_LIST_DIR}/Archive.cmake
     DEPENDS ${stage}/.staged ${CMAKE_CURRENT_LIST_DIR}/Archive.cmake
     COMMENT "Zipping ${package_name}.zip")
 
 find_program(MAKENSIS makensis REQUIRED)
 add_custom_command(OUTPUT ${setup}
-    COMMAND ${MAKENSIS} -V2 -DSTAGE=${stage} -DOUTFILE=${setup} ${PROJECT_BINARY_DIR}/korvane.nsi
-    # After the zip, which gives the staged files their time.
-    DEPENDS ${zip} ${PROJECT_BINARY_DIR}/korvane.nsi ${PROJECT_SOURCE_DIR}/packaging/icons/korvane.ico
+    COMMAND ${MAKENSIS} -V2 -DSTAGE=${stage} -DOUTFILE=${setup} -DFILES=${installer_files}
+            ${PROJECT_BINARY_DIR}/korvane.nsi
+    # After the zip, which gives the staged files their time and lists them.
+    DEPENDS ${zip} ${installer_files} ${PROJECT_BINARY_DIR}/korvane.nsi ${PROJECT_SOURCE_DIR}/packaging/icons/korvane.ico
     COMMENT "Making the installer")
 
 # Nothing is signed: the SHA-256 of each file lets a user check a download.
