@@ -157,7 +157,8 @@ class ProgramCopies(unittest.TestCase):
     def assertCopiesClosingAtOnceAllSave(self, env):
         """Thirty copies of one program, closed at the same moment as a
         session ends them, all save their settings without an error, and the
-        INI ends as one whole record with nothing left beside it."""
+        INI ends as one whole record with nothing left beside it. (In a
+        UTF-8 locale: Qt 6.8 warns of the C locale on standard error.)"""
         folder, exe = self.copy()
         ini = os.path.join(folder, b"korvane.ini")
         with open(ini, "w") as file:
@@ -246,7 +247,7 @@ class Process(ProgramCopies):
 
 
     def test_copies_closing_at_once_all_save(self):
-        self.assertCopiesClosingAtOnceAllSave(self.env(QT_QPA_PLATFORM="offscreen"))
+        self.assertCopiesClosingAtOnceAllSave(self.env(QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8"))
 
     def test_a_new_file_that_cannot_be_linked_is_saved_through_a_named_one(self):
         # No /proc to name the unnamed file through, a file system that
@@ -485,7 +486,8 @@ class NamedTemporary(ProgramCopies):
             self.assertEqual(sorted(os.listdir(folder)), [b"korvane", b"korvane.ini"])
 
     def test_copies_closing_at_once_all_save(self):
-        self.assertCopiesClosingAtOnceAllSave(self.env(QT_QPA_PLATFORM="offscreen", LD_PRELOAD=self.shim))
+        self.assertCopiesClosingAtOnceAllSave(self.env(QT_QPA_PLATFORM="offscreen", LD_PRELOAD=self.shim,
+                                                       LC_ALL="C.UTF-8"))
 
     def test_a_failed_save_removes_its_temporary_at_once(self):
         folder, errors, calls = self.failed_save("[frmMain]\nAppPositionX=40\n")
