@@ -950,13 +950,13 @@ TEST(SharedFolder, OneWithoutTheStickyBitIsNotPassed)
     }
 }
 
-// Gives path the ACL entries of spec, as setfacl -m does; false where the
+// Adds the ACL entries to path, as setfacl -m does; false where the
 // file system keeps no ACLs.
-bool SetAcl(const std::string &path, const std::string &spec)
+bool SetAcl(const std::string &path, const std::string &entries)
 {
     const pid_t child = fork();
     if (child == 0) {
-        execlp("setfacl", "setfacl", "-m", spec.c_str(), path.c_str(), static_cast<char *>(nullptr));
+        execlp("setfacl", "setfacl", "-m", entries.c_str(), path.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     int status = 0;
