@@ -138,10 +138,16 @@ class WineSuite(unittest.TestCase):
 
     def type_text(self, program, edit, text):
         """Puts text into an edit as a paste from another program: xdotool
-        cannot type every script into Wine."""
-        self.desktop.set_clipboard(text)
-        program.click(*edit)
-        self.desktop.keys("ctrl+a", "ctrl+v")
+        cannot type every script into Wine. Right after a box closes, Wine
+        may hand the first keys to the window that had the box, so the paste
+        is read back and sent again until it has landed."""
+        for _ in range(3):
+            self.desktop.set_clipboard(text)
+            program.click(*edit)
+            self.desktop.keys("ctrl+a", "ctrl+v")
+            if program.edit_text(*edit) == text:
+                return
+        self.fail("the paste did not land in the edit")
 
     def move(self, program, place):
         """Moves the main window as the window manager would; gives its frame
