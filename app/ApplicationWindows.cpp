@@ -5,6 +5,7 @@
 #include "files/NativePath.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/Screens.h"
+#include "widgets/Stacking.h"
 #include "log/Log.h"
 #include "log/LogUnit.h"
 #include "settings/FormSettings.h"
@@ -44,18 +45,18 @@ ApplicationWindows::~ApplicationWindows()
 {
     // No line may reach the log window once it is gone.
     CLog::Instance()->OnLog = nullptr;
-    log.reset();
-    about.reset();
-    settings.reset();
+    logWindow.reset();
+    aboutBox.reset();
+    settingsDialog.reset();
     main.reset();
 }
 
 void ApplicationWindows::Create()
 {
     main = std::make_unique<TfrmMain>(*this);
-    settings = std::make_unique<TfrmSettings>();
-    about = std::make_unique<TfrmAbout>(program, exePath, buildTimestamp);
-    log = std::make_unique<TfrmLog>();
+    settingsDialog = std::make_unique<TfrmSettings>();
+    aboutBox = std::make_unique<TfrmAbout>(program, exePath, buildTimestamp);
+    logWindow = std::make_unique<TfrmLog>();
 }
 
 void ApplicationWindows::ReadSettings(Settings &settings) const
@@ -74,8 +75,40 @@ void ApplicationWindows::SaveSettings(const Settings &settings)
         ReportFileTrouble("the settings could not be saved to", files.ini, error);
 }
 
+void ApplicationWindows::ApplyOptions(QWidget &mainWindow, const Settings &settings)
+{
+    SetStaysOnTop(&mainWindow, settings.AlwaysOnTop);
+    if (logToFile != settings.LogToFile)
+        SetLogFile(settings.LogToFile);
+    if (!logWindow)
+        return;
+    KeepAboveOwner(logWindow.get());
+    logWindow->maxUiLogLines = settings.MaxUiLogLines;
+    ConnectLogWindow();
+}
+
+void ApplicationWindows::ShowSettings(Settings &settings)
+{
+    settingsDialog->appSettings = &settings;
+    settingsDialog->exec();
+}
+
+void ApplicationWindows::ShowAbout()
+{
+    aboutBox->exec();
+}
+
+void ApplicationWindows::ShowLog()
+{
+    if (!logWindow->isVisible())
+        logWindow->show();
+    logWindow->raise();
+    logWindow->activateWindow();
+}
+
 void ApplicationWindows::SetLogFile(bool logToFile)
 {
+    this->logToFile = logToFile;
     const FilePath path = logToFile ? files.log : FilePath();
     std::error_code folders;
     if (files.perUser && !path.empty())
@@ -89,21 +122,21 @@ void ApplicationWindows::SetLogFile(bool logToFile)
         ReportFileTrouble("the log cannot be written to", path, error);
 }
 
-void ApplicationWindows::ConnectLogWindow(std::uint32_t capacity)
+void ApplicationWindows::ConnectLogWindow()
 {
     if (logWindowConnected)
         return;
     logWindowConnected = true;
-    frmLog->maxUiLogLines = capacity;
+    TfrmLog *const window = logWindow.get();
     {
         // The early lines first; a line that comes meanwhile follows them.
         const std::lock_guard<std::mutex> lock(earlyMutex);
         for (const std::string &line : earlyLines)
-            frmLog->OnLogMessage(line.c_str());
+            window->OnLogMessage(line.c_str());
         earlyLines.clear();
-        earlyTarget = frmLog;
+        earlyTarget = window;
     }
-    CLog::Instance()->OnLog = [log = frmLog](const char *line) { log->OnLogMessage(line); };
+    CLog::Instance()->OnLog = [window](const char *line) { window->OnLogMessage(line); };
 }
 
 void ApplicationWindows::ReportFileTrouble(const char *what, const FilePath &path, std::error_code error)

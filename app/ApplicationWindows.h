@@ -6,9 +6,11 @@
 // are, makes the per-user folders before they are written, reports what cannot
 // be saved, and binds the logger to the log window for as long as that lives;
 // lines written before the log window is there reach it when it is bound.
+// Every call from one window to another goes through here.
 
 #include "base/ProgramIdentity.h"
 #include "files/FileLocations.h"
+#include "app/MainWindowHost.h"
 
 #include <QString>
 
@@ -16,16 +18,16 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 
-struct Settings;
 class TfrmMain;
 class TfrmSettings;
 class TfrmAbout;
 class TfrmLog;
 
-class ApplicationWindows
+class ApplicationWindows final : public MainWindowHost
 {
 public:
     // program: what the program is; exePath: the running executable, which
@@ -39,18 +41,18 @@ public:
     // Creates the four windows; all stay hidden.
     void Create();
 
-    // What the main window asks of the window set.
-    void ReadSettings(Settings &settings) const;
-    // Saves settings into the INI file; the program goes on whatever happens,
-    // but a failure is told.
-    void SaveSettings(const Settings &settings);
-    // Sets the logger's file: the log file when logToFile, none otherwise.
-    void SetLogFile(bool logToFile);
-    // Gives the log window its capacity and binds the logger's sink to it;
-    // only the first call does anything.
-    void ConnectLogWindow(std::uint32_t capacity);
+    void ReadSettings(Settings &settings) const override;
+    void SaveSettings(const Settings &settings) override;
+    void ApplyOptions(QWidget &mainWindow, const Settings &settings) override;
+    void ShowSettings(Settings &settings) override;
+    void ShowAbout() override;
+    void ShowLog() override;
 
 private:
+    // Sets the logger's file: the log file when logToFile, none otherwise.
+    void SetLogFile(bool logToFile);
+    // Binds the logger's sink to the log window, its early lines first.
+    void ConnectLogWindow();
     // One line on standard error and in the log: no box.
     void ReportFileTrouble(const char *what, const FilePath &path, std::error_code error);
 
@@ -58,6 +60,9 @@ private:
     const FilePath exePath;
     const QString buildTimestamp;
     const FileLocations files;
+    // The logger's file as last set: set again only when it changes, so
+    // that trouble with it is told once.
+    std::optional<bool> logToFile;
     bool logWindowConnected = false;
 
     // Lines written before the log window is connected (file trouble at
@@ -67,7 +72,7 @@ private:
     TfrmLog *earlyTarget = nullptr;
 
     std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<TfrmSettings> settings;
-    std::unique_ptr<TfrmAbout> about;
-    std::unique_ptr<TfrmLog> log;
+    std::unique_ptr<TfrmSettings> settingsDialog;
+    std::unique_ptr<TfrmAbout> aboutBox;
+    std::unique_ptr<TfrmLog> logWindow;
 };

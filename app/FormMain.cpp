@@ -11,11 +11,8 @@
 #include "widgets/WindowedLineEdit.h"
 #include "codec/HexListing.h"
 #include "log/Log.h"
-#include "log/LogUnit.h"
-#include "settings/FormSettings.h"
-#include "about/FormAbout.h"
 #include "app/LongTextGuard.h"
-#include "app/ApplicationWindows.h"
+#include "app/MainWindowHost.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -55,7 +52,7 @@ constexpr std::size_t MaxListingLength = 64 * 1024;
 
 } // namespace
 
-TfrmMain::TfrmMain(ApplicationWindows &windows, QWidget *parent) : QMainWindow(parent), windows(windows)
+TfrmMain::TfrmMain(MainWindowHost &windows, QWidget *parent) : QMainWindow(parent), windows(windows)
 {
     setWindowTitle(QStringLiteral("frmMain"));
     setFont(DesignFont(QStringLiteral("Tahoma")));
@@ -220,10 +217,10 @@ void TfrmMain::FormCreate()
     // The border is fixed, so the stored size is not applied; it only bounds
     // the position while reading. The position is that of the outer frame.
     move(appSettings.AppPositionX, appSettings.AppPositionY);
-    SetStayOnTop(appSettings.AlwaysOnTop);
     if (appSettings.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
-    windows.SetLogFile(appSettings.LogToFile);
+    // Stay-on-top and the logger's file; the other windows are not there yet.
+    windows.ApplyOptions(*this, appSettings);
 }
 
 bool TfrmMain::FormCloseQuery()
@@ -244,16 +241,10 @@ bool TfrmMain::FormCloseQuery()
     return true;
 }
 
-void TfrmMain::SetStayOnTop(bool onTop)
-{
-    SetStaysOnTop(this, onTop);
-    if (frmLog)
-        KeepAboveOwner(frmLog);
-}
-
 void TfrmMain::FormShow()
 {
-    windows.ConnectLogWindow(appSettings.MaxUiLogLines);
+    // On the first show, the log window takes its capacity and the logger's lines.
+    windows.ApplyOptions(*this, appSettings);
     CLog::Instance()->Write("Application started");
 }
 
@@ -264,26 +255,20 @@ void TfrmMain::FormDestroy()
 
 void TfrmMain::actShowAboutExecute()
 {
-    frmAbout->exec();
+    windows.ShowAbout();
 }
 
 void TfrmMain::actShowSettingsExecute()
 {
-    frmSettings->appSettings = &appSettings;
-    frmSettings->exec();
+    windows.ShowSettings(appSettings);
     // However the dialog closed, the options take effect now; the INI file
     // receives them when the main window closes.
-    SetStayOnTop(appSettings.AlwaysOnTop);
-    windows.SetLogFile(appSettings.LogToFile);
-    frmLog->maxUiLogLines = appSettings.MaxUiLogLines;
+    windows.ApplyOptions(*this, appSettings);
 }
 
 void TfrmMain::actShowLogExecute()
 {
-    if (!frmLog->isVisible())
-        frmLog->show();
-    frmLog->raise();
-    frmLog->activateWindow();
+    windows.ShowLog();
 }
 
 void TfrmMain::btnCompressTextClick()

@@ -3,10 +3,10 @@
 // The main window: the compression bench (two rows of edits with their
 // buttons) and the menu that opens the other three windows. It owns the
 // settings record of the run, reads it through the window set
-// (app/ApplicationWindows.h) when it is created and has it saved when it is
-// closed; it sets the logger's file when created, has the log window
-// connected on its first show and ends the logger when destroyed. The window
-// set does the file work.
+// (app/MainWindowHost.h) when it is created and has it saved when it is
+// closed; it has the options applied when created, on its first show and
+// after the settings dialog, and ends the logger when destroyed. The window
+// set does the file work and reaches the other windows.
 
 #include "widgets/FormInstance.h"
 #include "settings/Settings.h"
@@ -20,7 +20,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class WindowedLineEdit;
-class ApplicationWindows;
+class MainWindowHost;
 class TfrmMain;
 
 extern TfrmMain *frmMain;
@@ -31,7 +31,7 @@ class TfrmMain : public QMainWindow
 
 public:
     // windows: the window set, which keeps the program's files.
-    explicit TfrmMain(ApplicationWindows &windows, QWidget *parent = nullptr);
+    explicit TfrmMain(MainWindowHost &windows, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Zero until FormCreate reads it; lent to the settings dialog.
@@ -79,9 +79,8 @@ private:
     void BuildMenu();
     void ConnectHandlers();
     void FixSize();
-    void SetStayOnTop(bool onTop);
 
     const FormInstance<TfrmMain> instance{frmMain, this};
-    ApplicationWindows &windows;
+    MainWindowHost &windows;
     bool placed = false; // the first show has brought the frame onto the screen
 };
