@@ -90,8 +90,11 @@ IniFile::IniFile(IniText stored) : IniFile(std::move(stored.text))
 IniFile::Line IniFile::LineAt(std::size_t begin) const
 {
     const auto newline = content.find('\n', begin);
+    // An unended last line's closing CR is the start of its line end: it
+    // stays as the line's text changes, and a line feed completes it.
     if (newline == std::string::npos)
-        return {begin, content.size(), content.size()};
+        return {begin, content.size() > begin && content.back() == '\r' ? content.size() - 1 : content.size(),
+                content.size()};
     const bool crlf = newline > begin && content[newline - 1] == '\r';
     return {begin, crlf ? newline - 1 : newline, newline + 1};
 }
@@ -136,16 +139,15 @@ std::optional<IniFile::Line> IniFile::FindSection(std::string_view name) const
 std::string_view IniFile::LineEnd() const
 {
     const auto newline = content.find('\n', bodyStart);
+    // A text whose one line end so far is a CR at its end takes CR LF.
     if (newline == std::string::npos)
-        return SystemLineEnd();
+        return content.size() > bodyStart && content.back() == '\r' ? "\r\n" : SystemLineEnd();
     return newline > bodyStart && content[newline - 1] == '\r' ? "\r\n" : "\n";
 }
 
-IniFile::KeySearch IniFile::FindKey(std::size_t from, std::string_view key) const
+std::optional<IniFile::Line> IniFile::FindKey(std::size_t from, std::string_view key) const
 {
-    const std::size_t sectionEnd = NextHeader(from);
-    const std::optional<Line> match = FindKeys(from, sectionEnd, {key}).front();
-    return {match, match ? match->end : AfterLastKey(from, sectionEnd)};
+    return FindKeys(from, NextHeader(from), {key}).front();
 }
 
 std::size_t IniFile::AfterLastKey(std::size_t from, std::size_t sectionEnd) const
@@ -196,7 +198,7 @@ std::optional<std::string> IniFile::ReadString(std::string_view section, std::st
     const auto header = FindSection(section);
     if (!header)
         return std::nullopt;
-    const auto line = FindKey(header->end, key).match;
+    const auto line = FindKey(header->end, key);
     if (!line)
         return std::nullopt;
     const std::string_view text = Text(*line);
@@ -208,36 +210,11 @@ std::optional<std::string> IniFile::ReadString(std::string_view section, std::st
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    const std::string end(LineEnd());
-    const std::string keyLine = std::string(key) + '=' + std::string(value);
-    // New lines go in whole; a last line without a line end receives one first.
-    auto insertAt = [this, &end](std::size_t at, const std::string &lines) {
-        const bool unended = at > bodyStart && content[at - 1] != '\n';
-        content.insert(at, unended ? end + lines : lines);
-    };
-
-    const auto header = FindSection(section);
-    if (!header) {
-        insertAt(content.size(), '[' + std::string(section) + ']' + end + keyLine + end);
-        return;
-    }
-    const KeySearch search = FindKey(header->end, key);
-    if (search.match)
-        content.replace(search.match->begin, search.match->textEnd - search.match->begin, keyLine);
-    else
-        insertAt(search.after, keyLine + end);
+    WriteStrings({{section, key, std::string(value)}});
 }
 
 void IniFile::WriteStrings(const std::vector<Entry> &entries)
 {
-    // A last line without a line end changes as the first write ends it
-    // (and a text without any takes its style from that write): such a text
-    // is written key by key.
-    if (content.size() > bodyStart && content.back() != '\n') {
-        for (const Entry &entry : entries)
-            WriteString(entry.section, entry.key, entry.value);
-        return;
-    }
     ApplyChanges(PlanWrites(entries));
 }
 
@@ -367,6 +344,14 @@ std::vector<IniFile::Change> IniFile::PlanWrites(const std::vector<Entry> &entri
             lines += key.second + end;
         changes.push_back({content.size(), 0, section.name, std::string(), lines});
     }
+    // Lines that go in after an unended last line go in whole: the line
+    // receives its line end first (a line feed after its closing CR).
+    const bool unended = content.size() > bodyStart && content.back() != '\n';
+    if (unended && std::any_of(changes.begin(), changes.end(), [&](const Change &c) {
+            return !c.removed && c.at == content.size();
+        }))
+        changes.insert(changes.begin(),
+                       {content.size(), 0, std::string(), std::string(), content.back() == '\r' ? "\n" : end});
     return changes;
 }
 
@@ -374,7 +359,6 @@ void IniFile::ApplyChanges(std::vector<Change> changes)
 {
     // Applied from the last place to the first, so that no place moves
     // before its turn; lines put in at one place keep the writes' order.
-    const std::string end(LineEnd());
     std::stable_sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) { return a.at < b.at; });
     std::string merged;
     for (std::size_t i = changes.size(); i-- > 0;) {
@@ -387,9 +371,7 @@ void IniFile::ApplyChanges(std::vector<Change> changes)
         merged = change.inserted + merged;
         if (i > 0 && changes[i - 1].at == change.at && !changes[i - 1].removed)
             continue;
-        // New lines go in whole; a last line without a line end receives one first.
-        const bool unended = change.at > bodyStart && content[change.at - 1] != '\n';
-        content.insert(change.at, unended ? end + merged : merged);
+        content.insert(change.at, merged);
         merged.clear();
     }
 }
@@ -405,16 +387,6 @@ std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const
 {
     return ReadInteger(section, key, fallback ? 1 : 0) != 0;
-}
-
-void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
-{
-    WriteString(section, key, std::to_string(value));
-}
-
-void IniFile::WriteBool(std::string_view section, std::string_view key, bool value)
-{
-    WriteString(section, key, value ? "1" : "0");
 }
 
 std::optional<std::int32_t> ParseIniInteger(std::string_view text)

@@ -40,13 +40,12 @@ public:
         std::string value;
     };
     // Writes each entry as WriteString would, one after the other, with one
-    // walk over the text for the sections and one change of it at the end.
+    // walk over the text for the sections and one change of it at the end:
+    // the changes are planned on the text as it is, then made.
     void WriteStrings(const std::vector<Entry> &entries);
 
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
     bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
-    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
-    void WriteBool(std::string_view section, std::string_view key, bool value);
 
     const std::string &Content() const { return content; }
     // How the file stores its text, and its bytes so.
@@ -67,13 +66,8 @@ private:
     std::string_view Text(const Line &line) const;
     // The header line of the first section called name.
     std::optional<Line> FindSection(std::string_view name) const;
-    struct KeySearch
-    {
-        std::optional<Line> match; // the first line of the key
-        std::size_t after;         // where a new key line goes: after the last one
-    };
-    // Looks for key in the section whose lines start at from.
-    KeySearch FindKey(std::size_t from, std::string_view key) const;
+    // The first line of key in the section whose lines start at from.
+    std::optional<Line> FindKey(std::size_t from, std::string_view key) const;
     // Where a new key line goes in the section [from, sectionEnd): after its
     // last key line, or at its start.
     std::size_t AfterLastKey(std::size_t from, std::size_t sectionEnd) const;

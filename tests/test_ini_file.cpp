@@ -220,7 +220,7 @@ TEST_P(IniFileWrite, SeveralKeysInOneWalkGiveWhatOneByOneGives)
 }
 
 // Keys added at the end of a hand-edited file that lacks its last line end
-// go in after one line end, together and in order.
+// go in after one line end, together and in order, as one key at a time would.
 TEST(IniFileWrite, KeysAddedAfterAnUnendedLastLineGoInTogether)
 {
     struct Case
@@ -237,11 +237,17 @@ TEST(IniFileWrite, KeysAddedAfterAnUnendedLastLineGoInTogether)
         {"[frmMain]\nA=1\n[Logging]\nZ=0",
          {{"frmMain", "B", "2"}, {"Logging", "X", "1"}, {"frmMain", "C", "3"}, {"Logging", "Y", "2"}},
          "[frmMain]\nA=1\nB=2\nC=3\n[Logging]\nZ=0\nX=1\nY=2\n"},
+        // A closing CR is the start of the line end that a line feed completes.
+        {"[s]\nk=1\r", {{"s", "k", "2"}, {"t", "x", "1"}}, "[s]\nk=2\r\n[t]\nx=1\n"},
+        {"[s]\r", {{"s", "x", "1"}, {"s", "y", "2"}}, "[s]\r\nx=1\r\ny=2\r\n"},
     };
     for (const Case &c : cases) {
-        IniFile ini(c.before);
+        IniFile ini(c.before), oneByOne(c.before);
         ini.WriteStrings(c.entries);
         EXPECT_EQ(ini.Content(), c.after) << c.before;
+        for (const IniFile::Entry &entry : c.entries)
+            oneByOne.WriteString(entry.section, entry.key, entry.value);
+        EXPECT_EQ(oneByOne.Content(), c.after) << c.before;
     }
 }
 
@@ -261,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NewSectionAtEnd", "[frmMain]\nA=1\n", "Logging", "LogToFile", "0",
                   "[frmMain]\nA=1\n[Logging]\nLogToFile=0\n"},
         WriteCase{"LastLineWithoutLineEnd", "[frmMain]\nA=1", "frmMain", "B", "2", "[frmMain]\nA=1\nB=2\n"},
-        WriteCase{"LastLineEndsInACarriageReturnAlone", "[s]\nx=1\nk=1\r", "s", "k", "2", "[s]\nx=1\nk=2"},
+        WriteCase{"LastLineEndsInACarriageReturnAlone", "[s]\nx=1\nk=1\r", "s", "k", "2", "[s]\nx=1\nk=2\r"},
         WriteCase{"CrLfFileStaysCrLf", "[frmMain]\r\nA=1\r\n", "Logging", "K", "v",
                   "[frmMain]\r\nA=1\r\n[Logging]\r\nK=v\r\n"},
         WriteCase{"ReplaceKeepsCrLf", "[s]\r\nk=1\r\nz=2\n", "s", "k", "3", "[s]\r\nk=3\r\nz=2\n"},
