@@ -1,6 +1,6 @@
 // Any bytes as an executable: a version or nothing, never a read outside them.
 
-#include "about/ElfVersionNote.h"
+#include "about/VersionNote_elf.h"
 
 #include <cstddef>
 #include <cstdint>

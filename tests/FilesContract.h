@@ -1,7 +1,7 @@
 #pragma once
 
-// What each platform's file tests (test_files_posix.cpp,
-// test_files_windows.cpp) give the tests of the contract that the file code
+// What each platform's file tests (test_files_unix.cpp,
+// test_files_win.cpp) give the tests of the contract that the file code
 // keeps on both (test_files.cpp): the platform's odd things at a file's
 // place, other writers and lock holders, and a full disk.
 

@@ -1,7 +1,7 @@
 // How an ELF executable carries its version: a note that the About box reads.
 
 #include "about/FileVersion.h"
-#include "about/ElfVersionNote.h"
+#include "about/VersionNote_elf.h"
 #include "tests/TempFiles.h"
 
 #include <gtest/gtest.h>

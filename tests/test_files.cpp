@@ -3,7 +3,7 @@
 // file's place, full disks, and names beside the executable. The platform's
 // odd things and how another program or a full disk is made are each
 // platform's own (tests/FilesContract.h); owners, links and where the files
-// go are tested there too (test_files_posix.cpp, test_files_windows.cpp).
+// go are tested there too (test_files_unix.cpp, test_files_win.cpp).
 
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"

@@ -65,7 +65,7 @@ def with_widgets(library):
 
 def libraries(folder):
     """The folder's libraries: {name: (set of its source files, its links)}.
-    A source named with a CMake variable (FileSystem${KORVANE_PLATFORM}.cpp)
+    A source named with a CMake variable (SaveFile_${KORVANE_PLATFORM}.cpp)
     stands for each file it can name; a header goes with the source of its
     name, or, with none, to the folder's library without widgets."""
     with open(os.path.join(SOURCE, folder, "CMakeLists.txt"), encoding="utf-8") as file:
@@ -82,8 +82,8 @@ def libraries(folder):
                     continue  # made by the build
                 stem = re.compile("^" + re.sub(r"\\\$\\\{\w+\\\}", r"\\w+", re.escape(source)) + "$")
                 files.update(name for name in names if stem.match(name))
-                # FileSystem${KORVANE_PLATFORM}.cpp implements FileSystem.h.
-                files.add(re.sub(r"\$\{\w+\}", "", source).replace(".cpp", ".h"))
+                # SaveFile_${KORVANE_PLATFORM}.cpp implements SaveFile.h.
+                files.add(re.sub(r"_?\$\{\w+\}", "", source).replace(".cpp", ".h"))
     for library, links in TARGET_LINKS.findall(text):
         if library in found:
             found[library][1].extend(links.split())
@@ -156,7 +156,7 @@ class PlainLibraries(unittest.TestCase):
             self.assertIn(name, self.links)
         self.assertEqual(self.owner.get("log/Log.cpp"), "korvane_log")
         self.assertEqual(self.owner.get("log/LogUnit.h"), "korvane_log_ui")
-        self.assertEqual(self.owner.get("files/FilePlacePosix.cpp"), "korvane_files")
+        self.assertEqual(self.owner.get("files/FilePlace_unix.cpp"), "korvane_files")
 
 
 if __name__ == "__main__":

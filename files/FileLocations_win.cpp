@@ -1,6 +1,6 @@
 #include "files/FileLocations.h"
-#include "files/FilePlaceWindows.h"
-#include "files/PathPartsWindows.h"
+#include "files/FilePlace_win.h"
+#include "files/PathParts_win.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The locked append: whole log lines at the end of the user's own file,
 // however many programs write to it at once.
 
-#include "files/FilePlacePosix.h"
+#include "files/FilePlace_unix.h"
 #include "files/FileSystem.h"
 #include "files/FileSystemPlatform.h"
 

@@ -2,10 +2,10 @@
 // folder or reparse point, and the user's (or, elevated, the
 // Administrators') own; and the folders below a root made or checked.
 
-#include "files/FilePlaceWindows.h"
+#include "files/FilePlace_win.h"
 #include "files/FileSystem.h"
 #include "files/FileSystemPlatform.h"
-#include "files/PathPartsWindows.h"
+#include "files/PathParts_win.h"
 
 #include <aclapi.h>
 

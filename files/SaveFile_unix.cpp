@@ -1,7 +1,7 @@
 // The durable save: a file replaced whole by a synced new one, or written in
 // place where a replacement would change what it is.
 
-#include "files/FilePlacePosix.h"
+#include "files/FilePlace_unix.h"
 #include "files/FileSystem.h"
 #include "files/FileSystemPlatform.h"
 

@@ -2,7 +2,7 @@
 // for the user's own files, and the folders below a root are made or checked
 // the same way.
 
-#include "files/FilePlacePosix.h"
+#include "files/FilePlace_unix.h"
 #include "files/FileSystem.h"
 #include "files/FileSystemPlatform.h"
 

@@ -1,7 +1,7 @@
 // Descriptors and reading: any regular file at an offset, and the user's own
 // files whole.
 
-#include "files/FilePlacePosix.h"
+#include "files/FilePlace_unix.h"
 #include "files/FileSystem.h"
 #include "files/FileSystemPlatform.h"
 

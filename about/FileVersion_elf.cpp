@@ -1,6 +1,6 @@
 #include "files/FileSystem.h"
 #include "about/FileVersion.h"
-#include "about/ElfVersionNote.h"
+#include "about/VersionNote_elf.h"
 
 QString GetFileVersionString(const FilePath &fileName)
 {

@@ -2,7 +2,7 @@
 // user's application data, found as Windows names it.
 
 #include "app/FormMain.h"
-#include "tests/KnownFolderWindows.h"
+#include "tests/KnownFolder_win.h"
 #include "tests/TemporaryProgram.h"
 #include "tests/TempFiles.h"
 

@@ -1,6 +1,6 @@
 #include "files/FileLocations.h"
 
-#include "files/FilePlacePosix.h"
+#include "files/FilePlace_unix.h"
 #include "files/FileSystem.h"
 
 #include "base/ControlCharacters.h"

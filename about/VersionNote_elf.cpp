@@ -1,4 +1,4 @@
-#include "about/ElfVersionNote.h"
+#include "about/VersionNote_elf.h"
 
 #include <elf.h>
 

@@ -1,10 +1,10 @@
 // The durable save: a synced new file that takes the old one's place, its
 // ACL, attributes and streams, through ReplaceFileW.
 
-#include "files/FilePlaceWindows.h"
+#include "files/FilePlace_win.h"
 #include "files/FileSystem.h"
 #include "files/FileSystemPlatform.h"
-#include "files/PathPartsWindows.h"
+#include "files/PathParts_win.h"
 
 #include <cstdint>
 #include <cwchar>

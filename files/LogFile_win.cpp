@@ -1,7 +1,7 @@
 // The locked append: whole log lines, ended in CR LF, at the end of the
 // user's own file, however many programs write to it at once.
 
-#include "files/FilePlaceWindows.h"
+#include "files/FilePlace_win.h"
 #include "files/FileSystem.h"
 #include "files/FileSystemPlatform.h"
 

@@ -7,10 +7,10 @@
 #include "base/ProgramIdentity.h"
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"
-#include "files/PathPartsWindows.h"
+#include "files/PathParts_win.h"
 #include "tests/FilesContract.h"
 #include "tests/FilesTestFolder.h"
-#include "tests/KnownFolderWindows.h"
+#include "tests/KnownFolder_win.h"
 
 #include <gtest/gtest.h>
 
