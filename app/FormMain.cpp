@@ -8,7 +8,7 @@
 #include "widgets/Placement.h"
 #include "widgets/Platform.h"
 #include "widgets/Stacking.h"
-#include "widgets/WindowedLineEdit.h"
+#include "widgets/LongLineEdit.h"
 #include "codec/HexListing.h"
 #include "log/Log.h"
 #include "app/LongTextGuard.h"
@@ -108,7 +108,7 @@ void TfrmMain::BuildBench()
     Label1 = label(8, 11, QStringLiteral("Input text"));
     // The one edit whose bound lets in a million characters lays out only
     // what it shows.
-    edText = place(new WindowedLineEdit(QStringLiteral("abcdef"), client), 64, 8, 265, MaxCompressibleTextLength);
+    edText = place(new LongLineEdit(QStringLiteral("abcdef"), client), 64, 8, 265, MaxCompressibleTextLength);
     btnCompressText = button(460, 8, QStringLiteral("Compress"));
     Label2 = label(9, 51, QStringLiteral("Hex zip"));
     edTextCompressed = edit(64, 48, 471, MaxListingLength);

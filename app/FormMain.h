@@ -19,7 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
-class WindowedLineEdit;
+class LongLineEdit;
 class MainWindowHost;
 class TfrmMain;
 
@@ -45,7 +45,7 @@ public:
     QAction *actShowSettings = nullptr;
     QAction *actShowLog = nullptr;
     QStatusBar *StatusBar = nullptr; // stays empty for the whole run
-    WindowedLineEdit *edText = nullptr;
+    LongLineEdit *edText = nullptr;
     QPushButton *btnCompressText = nullptr;
     QLineEdit *edTextCompressed = nullptr; // the listing that Compress writes
     QLabel *lblBytes = nullptr;            // the listing's byte count

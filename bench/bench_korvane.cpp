@@ -6,7 +6,7 @@
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "app/FormMain.h"
-#include "widgets/WindowedLineEdit.h"
+#include "widgets/LongLineEdit.h"
 #include "app/Identity.h"
 #include "app/ApplicationWindows.h"
 #include "bench/Floors.h"

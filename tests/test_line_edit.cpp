@@ -1,6 +1,6 @@
 #include "widgets/LineEditText.h"
 #include "widgets/DesignFont.h"
-#include "widgets/WindowedLineEdit.h"
+#include "widgets/LongLineEdit.h"
 #include "tests/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +143,7 @@ TEST(LineEditText, TheUndoStepsKeepTheNewestWithinTheirBounds)
 
 // What the edit draws, beside what QLineEdit draws for the same text in the
 // face that the program gives it: the same frame, text, scroll and selection.
-TEST(WindowedLineEdit, DrawsAsQLineEditDoes)
+TEST(LongLineEdit, DrawsAsQLineEditDoes)
 {
     struct Case
     {
@@ -157,7 +157,7 @@ TEST(WindowedLineEdit, DrawsAsQLineEditDoes)
                           Case{"selected backwards", longer, 60, -20},
                           Case{"right to left", QStringLiteral("\u05e9\u05dc\u05d5\u05dd abc"), -1, 0}}) {
         QLineEdit reference(c.text);
-        WindowedLineEdit edit(c.text);
+        LongLineEdit edit(c.text);
         for (QWidget *widget : {static_cast<QWidget *>(&reference), static_cast<QWidget *>(&edit)}) {
             widget->setFont(FixedPitchDesignFont());
             widget->resize(160, 22);
@@ -173,9 +173,9 @@ TEST(WindowedLineEdit, DrawsAsQLineEditDoes)
 // A million characters, from their end back past where the first stretch
 // laid out ends: the caret stays in view, and once it reaches the view's
 // left end the text moves by one character a key, without a jump.
-TEST(WindowedLineEdit, TheViewFollowsTheCaretSteadilyThroughALongText)
+TEST(LongLineEdit, TheViewFollowsTheCaretSteadilyThroughALongText)
 {
-    WindowedLineEdit edit(QString{});
+    LongLineEdit edit(QString{});
     edit.setMaxLength(Long);
     edit.setText(QString(Long, QLatin1Char('x')));
     edit.resize(160, 22);
@@ -202,15 +202,15 @@ TEST(WindowedLineEdit, TheViewFollowsTheCaretSteadilyThroughALongText)
 
 // Selecting, copying, replacing and undoing the whole of a million
 // characters, with the keys a user has.
-TEST(WindowedLineEdit, KeysWorkOnTheWholeOfALongText)
+TEST(LongLineEdit, KeysWorkOnTheWholeOfALongText)
 {
     const QString text = LongText();
-    WindowedLineEdit edit(QString{});
+    LongLineEdit edit(QString{});
     edit.setMaxLength(Long);
     edit.setText(text);
     edit.resize(160, 22);
-    QSignalSpy edited(&edit, &WindowedLineEdit::textEdited);
-    QSignalSpy selected(&edit, &WindowedLineEdit::selectionChanged);
+    QSignalSpy edited(&edit, &LongLineEdit::textEdited);
+    QSignalSpy selected(&edit, &LongLineEdit::selectionChanged);
 
     QTest::keyClick(&edit, Qt::Key_End);
     QTest::keyClick(&edit, Qt::Key_Left);
@@ -240,9 +240,9 @@ TEST(WindowedLineEdit, KeysWorkOnTheWholeOfALongText)
     EXPECT_EQ(edit.text(), QStringLiteral("one thre"));
 }
 
-TEST(WindowedLineEdit, TheMousePlacesTheCaretAndSelects)
+TEST(LongLineEdit, TheMousePlacesTheCaretAndSelects)
 {
-    WindowedLineEdit edit(QStringLiteral("alpha beta gamma"));
+    LongLineEdit edit(QStringLiteral("alpha beta gamma"));
     edit.resize(200, 22);
     const QRect b = edit.CharacterRect(6);
     QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(b.left() + 1, b.center().y()));
@@ -257,7 +257,7 @@ TEST(WindowedLineEdit, TheMousePlacesTheCaretAndSelects)
 // The clipboard keys as a user has them: a cut keeps what it removes, and a
 // paste of nothing (an empty clipboard, or one that holds only an image)
 // changes nothing and says nothing.
-TEST(WindowedLineEdit, CutKeepsWhatItTakesAndAnEmptyPasteDoesNothing)
+TEST(LongLineEdit, CutKeepsWhatItTakesAndAnEmptyPasteDoesNothing)
 {
     struct Key
     {
@@ -267,7 +267,7 @@ TEST(WindowedLineEdit, CutKeepsWhatItTakesAndAnEmptyPasteDoesNothing)
     };
     for (const Key &k :
          {Key{"Ctrl+X", Qt::Key_X, Qt::ControlModifier}, Key{"Shift+Del", Qt::Key_Delete, Qt::ShiftModifier}}) {
-        WindowedLineEdit edit(QStringLiteral("abcdef"));
+        LongLineEdit edit(QStringLiteral("abcdef"));
         QApplication::clipboard()->setText(QStringLiteral("held before"));
         edit.setSelection(1, 3);
         QTest::keyClick(&edit, k.key, k.modifiers);
@@ -285,11 +285,11 @@ TEST(WindowedLineEdit, CutKeepsWhatItTakesAndAnEmptyPasteDoesNothing)
                                              image.fill(Qt::red);
                                              QApplication::clipboard()->setImage(image);
                                          }}}) {
-        WindowedLineEdit edit(QStringLiteral("abc"));
+        LongLineEdit edit(QStringLiteral("abc"));
         edit.setMaxLength(10);
         edit.setCursorPosition(1);
-        QSignalSpy rejected(&edit, &WindowedLineEdit::inputRejected);
-        QSignalSpy edited(&edit, &WindowedLineEdit::textEdited);
+        QSignalSpy rejected(&edit, &LongLineEdit::inputRejected);
+        QSignalSpy edited(&edit, &LongLineEdit::textEdited);
         c.fill();
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(edit.text(), QStringLiteral("abc")) << c.name;
@@ -300,9 +300,9 @@ TEST(WindowedLineEdit, CutKeepsWhatItTakesAndAnEmptyPasteDoesNothing)
 
 // In a text longer than the field, the view moves only when the caret would
 // leave it: Home then Right keeps the start where it is.
-TEST(WindowedLineEdit, TheViewStaysWhileTheCaretIsInIt)
+TEST(LongLineEdit, TheViewStaysWhileTheCaretIsInIt)
 {
-    WindowedLineEdit edit(QStringLiteral("The quick brown fox jumps over the lazy dog, twice over the lazy dog"));
+    LongLineEdit edit(QStringLiteral("The quick brown fox jumps over the lazy dog, twice over the lazy dog"));
     edit.resize(160, 22);
     edit.end(false);
     QTest::keyClick(&edit, Qt::Key_Home);
@@ -316,9 +316,9 @@ TEST(WindowedLineEdit, TheViewStaysWhileTheCaretIsInIt)
 }
 
 // A third click selects the whole line only soon after a double click.
-TEST(WindowedLineEdit, ATripleClickSelectsTheLineOnlyInTime)
+TEST(LongLineEdit, ATripleClickSelectsTheLineOnlyInTime)
 {
-    WindowedLineEdit edit(QStringLiteral("alpha beta gamma"));
+    LongLineEdit edit(QStringLiteral("alpha beta gamma"));
     edit.resize(200, 22);
     const QPoint at = edit.CharacterRect(7).center();
     QTest::mouseDClick(&edit, Qt::LeftButton, {}, at);
@@ -334,12 +334,12 @@ TEST(WindowedLineEdit, ATripleClickSelectsTheLineOnlyInTime)
     EXPECT_EQ(edit.cursorPosition(), edit.PositionAt(at));
 }
 
-TEST(WindowedLineEdit, APastePastTheBoundTakesWhatFitsAndSaysSo)
+TEST(LongLineEdit, APastePastTheBoundTakesWhatFitsAndSaysSo)
 {
-    WindowedLineEdit edit(QStringLiteral("[]"));
+    LongLineEdit edit(QStringLiteral("[]"));
     edit.setMaxLength(10);
     edit.setCursorPosition(1);
-    QSignalSpy rejected(&edit, &WindowedLineEdit::inputRejected);
+    QSignalSpy rejected(&edit, &LongLineEdit::inputRejected);
     QApplication::clipboard()->setText(QString(20, QLatin1Char('z')));
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit.text(), QLatin1Char('[') + QString(8, QLatin1Char('z')) + QLatin1Char(']'));
@@ -349,16 +349,16 @@ TEST(WindowedLineEdit, APastePastTheBoundTakesWhatFitsAndSaysSo)
     EXPECT_EQ(edit.text(), QStringLiteral("[]"));
 }
 
-TEST(WindowedLineEdit, InputMethodsComposeAtTheCaretAndCommitThere)
+TEST(LongLineEdit, InputMethodsComposeAtTheCaretAndCommitThere)
 {
-    WindowedLineEdit edit(QStringLiteral("abcdef"));
+    LongLineEdit edit(QStringLiteral("abcdef"));
     edit.resize(160, 22);
     edit.setCursorPosition(1);
     QInputMethodEvent composing(QStringLiteral("WW"), {});
     QApplication::sendEvent(&edit, &composing);
     EXPECT_EQ(edit.text(), QStringLiteral("abcdef")) << "what is composed is not text yet";
     // It is shown at the caret, and the caret after it.
-    WindowedLineEdit shown(QStringLiteral("aWWbcdef"));
+    LongLineEdit shown(QStringLiteral("aWWbcdef"));
     shown.resize(160, 22);
     EXPECT_NEAR(edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().left() + 1, shown.CharacterRect(3).left(), 1);
 
@@ -385,9 +385,9 @@ TEST(WindowedLineEdit, InputMethodsComposeAtTheCaretAndCommitThere)
     EXPECT_EQ(edit.text(), QStringLiteral("abcdef"));
 }
 
-TEST(WindowedLineEdit, TheContextMenuOffersWhatQLineEditsDoes)
+TEST(LongLineEdit, TheContextMenuOffersWhatQLineEditsDoes)
 {
-    WindowedLineEdit edit(QStringLiteral("abc"));
+    LongLineEdit edit(QStringLiteral("abc"));
     edit.resize(160, 22);
     edit.setSelection(0, 2);
     QApplication::clipboard()->setText(QStringLiteral("z"));

@@ -4,7 +4,7 @@
 #include "settings/FormSettings.h"
 #include "app/FormMain.h"
 #include "widgets/MenuBarHighlight.h"
-#include "widgets/WindowedLineEdit.h"
+#include "widgets/LongLineEdit.h"
 #include "tests/ModalBoxes.h"
 #include "tests/QtPrinters.h"
 #include "tests/TemporaryProgram.h"

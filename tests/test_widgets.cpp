@@ -2,7 +2,7 @@
 #include "widgets/DesignFont.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/Screens.h"
-#include "widgets/WindowedLineEdit.h"
+#include "widgets/LongLineEdit.h"
 #include "tests/ModalBoxes.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +200,7 @@ void AnswersEveryTextQueryWithItsWholeText()
 TEST(AccessibleControls, LineEditsAnswerEveryTextQueryWithTheirWholeText)
 {
     AnswersEveryTextQueryWithItsWholeText<QLineEdit>();
-    AnswersEveryTextQueryWithItsWholeText<WindowedLineEdit>();
+    AnswersEveryTextQueryWithItsWholeText<LongLineEdit>();
 
     // A read-only edit refuses editing through the interface.
     QLineEdit edit(QStringLiteral("xyz hij"));

@@ -1,6 +1,6 @@
 #include "widgets/AccessibleControls.h"
 
-#include "widgets/WindowedLineEdit.h"
+#include "widgets/LongLineEdit.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -26,7 +26,7 @@ bool ShowsText(const QLineEdit *edit)
 {
     return edit->echoMode() == QLineEdit::Normal;
 }
-bool ShowsText(const WindowedLineEdit *)
+bool ShowsText(const LongLineEdit *)
 {
     return true;
 }
@@ -34,7 +34,7 @@ bool HidesWithStars(const QLineEdit *edit)
 {
     return edit->echoMode() != QLineEdit::NoEcho;
 }
-bool HidesWithStars(const WindowedLineEdit *)
+bool HidesWithStars(const LongLineEdit *)
 {
     return false;
 }
@@ -56,7 +56,7 @@ QRect CharacterRect(const QLineEdit *edit, int offset)
     const int left = caret.left() + caret.width() / 2 + (offset < cursor ? -shift : shift);
     return QRect(left, caret.top(), metrics.horizontalAdvance(all.mid(offset, 1)), caret.height());
 }
-QRect CharacterRect(const WindowedLineEdit *edit, int offset)
+QRect CharacterRect(const LongLineEdit *edit, int offset)
 {
     return edit->CharacterRect(offset);
 }
@@ -64,7 +64,7 @@ int PositionAt(const QLineEdit *edit, QPoint local)
 {
     return edit->inputMethodQuery(Qt::ImCursorPosition, QPointF(local)).toInt();
 }
-int PositionAt(const WindowedLineEdit *edit, QPoint local)
+int PositionAt(const LongLineEdit *edit, QPoint local)
 {
     return edit->PositionAt(local);
 }
@@ -86,7 +86,7 @@ QString PieceText(const QString &text, TextPiece piece, int *startOffset, int *e
     return piece.start < 0 ? QString() : text.mid(piece.start, piece.end - piece.start);
 }
 
-// The text interface of a one-line edit: a QLineEdit or a WindowedLineEdit.
+// The text interface of a one-line edit: a QLineEdit or a LongLineEdit.
 template <typename Edit>
 class AccessibleLineEdit : public QAccessibleWidget,
                            public QAccessibleTextInterface,
@@ -657,8 +657,8 @@ QAccessibleInterface *AccessibleControl(const QString &, QObject *object)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(object))
         return new AccessibleLineEdit<QLineEdit>(edit);
-    if (auto *edit = qobject_cast<WindowedLineEdit *>(object))
-        return new AccessibleLineEdit<WindowedLineEdit>(edit);
+    if (auto *edit = qobject_cast<LongLineEdit *>(object))
+        return new AccessibleLineEdit<LongLineEdit>(edit);
     if (auto *box = qobject_cast<QComboBox *>(object); box && !box->isEditable())
         return new AccessibleComboBox(box);
     if (auto *view = qobject_cast<QPlainTextEdit *>(object); view && view->isReadOnly())

@@ -1,4 +1,4 @@
-#include "widgets/WindowedLineEdit.h"
+#include "widgets/LongLineEdit.h"
 
 #include "widgets/ClipboardText.h"
 
@@ -131,7 +131,7 @@ QAction *AddEntry(QMenu *menu, const char *text, QKeySequence::StandardKey key, 
 
 } // namespace
 
-WindowedLineEdit::WindowedLineEdit(const QString &text, QWidget *parent) : QWidget(parent), model(DefaultMaxLength)
+LongLineEdit::LongLineEdit(const QString &text, QWidget *parent) : QWidget(parent), model(DefaultMaxLength)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -143,54 +143,54 @@ WindowedLineEdit::WindowedLineEdit(const QString &text, QWidget *parent) : QWidg
     model.SetText(text);
 }
 
-void WindowedLineEdit::setText(const QString &text)
+void LongLineEdit::setText(const QString &text)
 {
-    Change([&] { model.SetText(text); }, false);
+    ApplyEdit([&] { model.SetText(text); }, false);
 }
 
-void WindowedLineEdit::setMaxLength(int length)
+void LongLineEdit::setMaxLength(int length)
 {
-    Change([&] { model.SetMaxLength(length); }, false);
+    ApplyEdit([&] { model.SetMaxLength(length); }, false);
 }
 
-void WindowedLineEdit::setCursorPosition(int position)
+void LongLineEdit::setCursorPosition(int position)
 {
-    Change([&] { model.MoveCursor(position, false); }, false);
+    ApplyEdit([&] { model.MoveCursor(position, false); }, false);
 }
 
-void WindowedLineEdit::setSelection(int start, int length)
+void LongLineEdit::setSelection(int start, int length)
 {
-    Change([&] { model.Select(start, start + length); }, false);
+    ApplyEdit([&] { model.Select(start, start + length); }, false);
 }
 
-void WindowedLineEdit::home(bool mark)
+void LongLineEdit::home(bool mark)
 {
-    Change([&] { model.MoveCursor(0, mark); }, false);
+    ApplyEdit([&] { model.MoveCursor(0, mark); }, false);
 }
 
-void WindowedLineEdit::end(bool mark)
+void LongLineEdit::end(bool mark)
 {
-    Change([&] { model.MoveCursor(int(model.Text().size()), mark); }, false);
+    ApplyEdit([&] { model.MoveCursor(int(model.Text().size()), mark); }, false);
 }
 
-void WindowedLineEdit::selectAll()
+void LongLineEdit::selectAll()
 {
-    Change([&] { model.Select(0, int(model.Text().size())); }, false);
+    ApplyEdit([&] { model.Select(0, int(model.Text().size())); }, false);
 }
 
-void WindowedLineEdit::deselect()
+void LongLineEdit::deselect()
 {
-    Change([&] { model.MoveCursor(model.Cursor(), false); }, false);
+    ApplyEdit([&] { model.MoveCursor(model.Cursor(), false); }, false);
 }
 
-void WindowedLineEdit::insert(const QString &text)
+void LongLineEdit::insert(const QString &text)
 {
     InsertFromUser(text, false);
 }
 
-void WindowedLineEdit::del()
+void LongLineEdit::del()
 {
-    Change(
+    ApplyEdit(
         [&] {
             if (model.HasSelection())
                 model.RemoveSelection(true);
@@ -200,9 +200,9 @@ void WindowedLineEdit::del()
         true);
 }
 
-void WindowedLineEdit::backspace()
+void LongLineEdit::backspace()
 {
-    Change(
+    ApplyEdit(
         [&] {
             if (model.HasSelection()) {
                 model.RemoveSelection(true);
@@ -219,7 +219,7 @@ void WindowedLineEdit::backspace()
         true);
 }
 
-void WindowedLineEdit::cut()
+void LongLineEdit::cut()
 {
     if (!model.HasSelection())
         return;
@@ -227,29 +227,29 @@ void WindowedLineEdit::cut()
     del();
 }
 
-void WindowedLineEdit::copy() const
+void LongLineEdit::copy() const
 {
     if (model.HasSelection())
         QGuiApplication::clipboard()->setText(model.SelectedText());
 }
 
-void WindowedLineEdit::paste()
+void LongLineEdit::paste()
 {
     Paste(QClipboard::Clipboard);
 }
 
-void WindowedLineEdit::undo()
+void LongLineEdit::undo()
 {
-    Change([&] { model.Undo(); }, true);
+    ApplyEdit([&] { model.Undo(); }, true);
 }
 
-void WindowedLineEdit::redo()
+void LongLineEdit::redo()
 {
-    Change([&] { model.Redo(); }, true);
+    ApplyEdit([&] { model.Redo(); }, true);
 }
 
 template <typename Operation>
-void WindowedLineEdit::Change(Operation operation, bool edited)
+void LongLineEdit::ApplyEdit(Operation operation, bool edited)
 {
     const unsigned revision = model.Revision();
     const int cursor = model.Cursor();
@@ -287,21 +287,21 @@ void WindowedLineEdit::Change(Operation operation, bool edited)
     updateMicroFocus();
 }
 
-void WindowedLineEdit::InsertFromUser(const QString &inserted, bool typed)
+void LongLineEdit::InsertFromUser(const QString &inserted, bool typed)
 {
     bool whole = true;
-    Change([&] { whole = model.Insert(inserted, typed); }, true);
+    ApplyEdit([&] { whole = model.Insert(inserted, typed); }, true);
     if (!whole)
         emit inputRejected();
 }
 
-void WindowedLineEdit::Paste(QClipboard::Mode mode)
+void LongLineEdit::Paste(QClipboard::Mode mode)
 {
     // No more is read than fits, and one character to tell there was more.
     InsertFromUser(ClipboardText(mode, model.Room() + 1).text, false);
 }
 
-void WindowedLineEdit::CopySelectionForX11() const
+void LongLineEdit::CopySelectionForX11() const
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection() && model.HasSelection())
@@ -310,7 +310,7 @@ void WindowedLineEdit::CopySelectionForX11() const
 
 // The stretch and the view
 
-void WindowedLineEdit::InitPanel(QStyleOptionFrame *panel) const
+void LongLineEdit::InitPanel(QStyleOptionFrame *panel) const
 {
     panel->initFrom(this);
     panel->rect = contentsRect();
@@ -320,7 +320,7 @@ void WindowedLineEdit::InitPanel(QStyleOptionFrame *panel) const
     panel->features = QStyleOptionFrame::None;
 }
 
-QRect WindowedLineEdit::LineRect() const
+QRect LongLineEdit::LineRect() const
 {
     QStyleOptionFrame panel;
     InitPanel(&panel);
@@ -330,7 +330,7 @@ QRect WindowedLineEdit::LineRect() const
     return QRect(contents.x() + HorizontalMargin, top, contents.width() - 2 * HorizontalMargin, height);
 }
 
-void WindowedLineEdit::LayOut(int start) const
+void LongLineEdit::LayOut(int start) const
 {
     const QString &text = model.Text();
     const int size = int(text.size());
@@ -358,7 +358,7 @@ void WindowedLineEdit::LayOut(int start) const
     laidOutPreedit = preedit;
 }
 
-void WindowedLineEdit::EnsureStretch() const
+void LongLineEdit::EnsureStretch() const
 {
     const int size = int(model.Text().size());
     const int cursor = model.Cursor();
@@ -412,7 +412,7 @@ void WindowedLineEdit::EnsureStretch() const
     scroll = view;
 }
 
-int WindowedLineEdit::Step(int position, bool forward, QTextLayout::CursorMode mode) const
+int LongLineEdit::Step(int position, bool forward, QTextLayout::CursorMode mode) const
 {
     EnsureStretch();
     const int local = std::clamp(position - stretchStart, 0, stretchEnd - stretchStart);
@@ -420,7 +420,7 @@ int WindowedLineEdit::Step(int position, bool forward, QTextLayout::CursorMode m
            + (forward ? layout.nextCursorPosition(local, mode) : layout.previousCursorPosition(local, mode));
 }
 
-void WindowedLineEdit::SelectWordAt(int position)
+void LongLineEdit::SelectWordAt(int position)
 {
     // As QLineEdit: from the start of the word at position to its end, less
     // the blanks after it.
@@ -429,10 +429,10 @@ void WindowedLineEdit::SelectWordAt(int position)
     int end = Step(start, true, QTextLayout::SkipWords);
     while (end > position && end > start && model.Text().at(end - 1).isSpace())
         --end;
-    Change([&] { model.Select(start, end); }, false);
+    ApplyEdit([&] { model.Select(start, end); }, false);
 }
 
-QRect WindowedLineEdit::CharacterRect(int offset) const
+QRect LongLineEdit::CharacterRect(int offset) const
 {
     EnsureStretch();
     if (offset < stretchStart || offset >= stretchEnd)
@@ -446,14 +446,14 @@ QRect WindowedLineEdit::CharacterRect(int offset) const
     return QRect(int(std::floor(left)), view.top(), int(std::ceil(std::abs(to - from))), view.height());
 }
 
-int WindowedLineEdit::PositionAt(QPoint point) const
+int LongLineEdit::PositionAt(QPoint point) const
 {
     EnsureStretch();
     const qreal x = point.x() - LineRect().left() + scroll;
     return stretchStart + layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
 }
 
-QRect WindowedLineEdit::CaretRect() const
+QRect LongLineEdit::CaretRect() const
 {
     EnsureStretch();
     const QRect view = LineRect();
@@ -463,7 +463,7 @@ QRect WindowedLineEdit::CaretRect() const
     return QRect(int(std::floor(x)) - 1, view.top(), width + 2, view.height());
 }
 
-QSize WindowedLineEdit::sizeHint() const
+QSize LongLineEdit::sizeHint() const
 {
     ensurePolished();
     const QFontMetrics metrics(font());
@@ -475,7 +475,7 @@ QSize WindowedLineEdit::sizeHint() const
     return style()->sizeFromContents(QStyle::CT_LineEdit, &panel, QSize(width, height), this);
 }
 
-QSize WindowedLineEdit::minimumSizeHint() const
+QSize LongLineEdit::minimumSizeHint() const
 {
     ensurePolished();
     const QFontMetrics metrics(font());
@@ -488,7 +488,7 @@ QSize WindowedLineEdit::minimumSizeHint() const
 
 // Events
 
-bool WindowedLineEdit::event(QEvent *event)
+bool LongLineEdit::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride && IsEditKey(static_cast<QKeyEvent *>(event))) {
         event->accept();
@@ -497,7 +497,7 @@ bool WindowedLineEdit::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void WindowedLineEdit::paintEvent(QPaintEvent *)
+void LongLineEdit::paintEvent(QPaintEvent *)
 {
     EnsureStretch();
     QPainter painter(this);
@@ -543,16 +543,16 @@ void WindowedLineEdit::paintEvent(QPaintEvent *)
                           style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
 }
 
-void WindowedLineEdit::MoveByKey(bool forward, bool mark, QTextLayout::CursorMode mode)
+void LongLineEdit::MoveByKey(bool forward, bool mark, QTextLayout::CursorMode mode)
 {
     // Right goes on through the text when it runs left to right.
     EnsureStretch();
     if (layout.textOption().textDirection() == Qt::RightToLeft)
         forward = !forward;
-    Change([&] { model.MoveCursor(Step(model.Cursor(), forward, mode), mark); }, false);
+    ApplyEdit([&] { model.MoveCursor(Step(model.Cursor(), forward, mode), mark); }, false);
 }
 
-bool WindowedLineEdit::HandleKey(QKeyEvent *event)
+bool LongLineEdit::HandleKey(QKeyEvent *event)
 {
     const auto is = [event](QKeySequence::StandardKey key) { return event->matches(key); };
     if (is(QKeySequence::Undo))
@@ -580,14 +580,14 @@ bool WindowedLineEdit::HandleKey(QKeyEvent *event)
         end(true);
     else if (is(QKeySequence::MoveToNextChar)) {
         if (model.HasSelection())
-            Change([&] { model.MoveCursor(model.SelectionEnd(), false); }, false);
+            ApplyEdit([&] { model.MoveCursor(model.SelectionEnd(), false); }, false);
         else
             MoveByKey(true, false, QTextLayout::SkipCharacters);
     } else if (is(QKeySequence::SelectNextChar))
         MoveByKey(true, true, QTextLayout::SkipCharacters);
     else if (is(QKeySequence::MoveToPreviousChar)) {
         if (model.HasSelection())
-            Change([&] { model.MoveCursor(model.SelectionStart(), false); }, false);
+            ApplyEdit([&] { model.MoveCursor(model.SelectionStart(), false); }, false);
         else
             MoveByKey(false, false, QTextLayout::SkipCharacters);
     } else if (is(QKeySequence::SelectPreviousChar))
@@ -604,11 +604,11 @@ bool WindowedLineEdit::HandleKey(QKeyEvent *event)
         del();
     else if (is(QKeySequence::DeleteEndOfWord)) {
         if (!model.HasSelection())
-            Change([&] { model.MoveCursor(Step(model.Cursor(), true, QTextLayout::SkipWords), true); }, false);
+            ApplyEdit([&] { model.MoveCursor(Step(model.Cursor(), true, QTextLayout::SkipWords), true); }, false);
         del();
     } else if (is(QKeySequence::DeleteStartOfWord)) {
         if (!model.HasSelection())
-            Change([&] { model.MoveCursor(Step(model.Cursor(), false, QTextLayout::SkipWords), true); }, false);
+            ApplyEdit([&] { model.MoveCursor(Step(model.Cursor(), false, QTextLayout::SkipWords), true); }, false);
         del();
     } else if (is(QKeySequence::DeleteCompleteLine)) {
         selectAll();
@@ -623,7 +623,7 @@ bool WindowedLineEdit::HandleKey(QKeyEvent *event)
     return true;
 }
 
-void WindowedLineEdit::keyPressEvent(QKeyEvent *event)
+void LongLineEdit::keyPressEvent(QKeyEvent *event)
 {
     if (!HandleKey(event)) {
         event->ignore();
@@ -636,7 +636,7 @@ void WindowedLineEdit::keyPressEvent(QKeyEvent *event)
         CopySelectionForX11();
 }
 
-void WindowedLineEdit::mousePressEvent(QMouseEvent *event)
+void LongLineEdit::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
         return;
@@ -648,18 +648,18 @@ void WindowedLineEdit::mousePressEvent(QMouseEvent *event)
     }
     const bool mark = event->modifiers() & Qt::ShiftModifier;
     const int position = PositionAt(at);
-    Change([&] { model.MoveCursor(position, mark); }, false);
+    ApplyEdit([&] { model.MoveCursor(position, mark); }, false);
 }
 
-void WindowedLineEdit::mouseMoveEvent(QMouseEvent *event)
+void LongLineEdit::mouseMoveEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return;
     const int position = PositionAt(event->position().toPoint());
-    Change([&] { model.MoveCursor(position, true); }, false);
+    ApplyEdit([&] { model.MoveCursor(position, true); }, false);
 }
 
-void WindowedLineEdit::mouseReleaseEvent(QMouseEvent *event)
+void LongLineEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         CopySelectionForX11();
@@ -668,7 +668,7 @@ void WindowedLineEdit::mouseReleaseEvent(QMouseEvent *event)
         Paste(QClipboard::Selection); // at the caret, which the press placed
 }
 
-void WindowedLineEdit::mouseDoubleClickEvent(QMouseEvent *event)
+void LongLineEdit::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
@@ -678,7 +678,7 @@ void WindowedLineEdit::mouseDoubleClickEvent(QMouseEvent *event)
     CopySelectionForX11();
 }
 
-void WindowedLineEdit::focusInEvent(QFocusEvent *event)
+void LongLineEdit::focusInEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
     if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
@@ -689,7 +689,7 @@ void WindowedLineEdit::focusInEvent(QFocusEvent *event)
     QWidget::focusInEvent(event);
 }
 
-void WindowedLineEdit::focusOutEvent(QFocusEvent *event)
+void LongLineEdit::focusOutEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
@@ -699,14 +699,14 @@ void WindowedLineEdit::focusOutEvent(QFocusEvent *event)
     QWidget::focusOutEvent(event);
 }
 
-void WindowedLineEdit::inputMethodEvent(QInputMethodEvent *event)
+void LongLineEdit::inputMethodEvent(QInputMethodEvent *event)
 {
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         const int start = model.Cursor() + event->replacementStart();
         if (event->replacementLength() > 0)
-            Change([&] { model.Select(start, start + event->replacementLength()); }, false);
+            ApplyEdit([&] { model.Select(start, start + event->replacementLength()); }, false);
         else if (event->replacementStart() != 0)
-            Change([&] { model.MoveCursor(start, false); }, false);
+            ApplyEdit([&] { model.MoveCursor(start, false); }, false);
         InsertFromUser(event->commitString(), true);
     }
     preedit = event->preeditString();
@@ -715,7 +715,7 @@ void WindowedLineEdit::inputMethodEvent(QInputMethodEvent *event)
     event->accept();
 }
 
-QVariant WindowedLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+QVariant LongLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // What surrounds the caret, as far as an input method needs it.
     const QString &text = model.Text();
@@ -753,57 +753,57 @@ QVariant WindowedLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     }
 }
 
-void WindowedLineEdit::contextMenuEvent(QContextMenuEvent *event)
+void LongLineEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool selected = model.HasSelection();
     connect(AddEntry(menu, "&Undo", QKeySequence::Undo, "edit-undo", model.CanUndo()), &QAction::triggered, this,
-            &WindowedLineEdit::undo);
+            &LongLineEdit::undo);
     connect(AddEntry(menu, "&Redo", QKeySequence::Redo, "edit-redo", model.CanRedo()), &QAction::triggered, this,
-            &WindowedLineEdit::redo);
+            &LongLineEdit::redo);
     menu->addSeparator();
     connect(AddEntry(menu, "Cu&t", QKeySequence::Cut, "edit-cut", selected), &QAction::triggered, this,
-            &WindowedLineEdit::cut);
+            &LongLineEdit::cut);
     connect(AddEntry(menu, "&Copy", QKeySequence::Copy, "edit-copy", selected), &QAction::triggered, this,
-            &WindowedLineEdit::copy);
+            &LongLineEdit::copy);
     // Whether there is text to paste, without reading it.
     const QMimeData *offered = QGuiApplication::clipboard()->mimeData();
     connect(AddEntry(menu, "&Paste", QKeySequence::Paste, "edit-paste", offered && offered->hasText()),
-            &QAction::triggered, this, &WindowedLineEdit::paste);
+            &QAction::triggered, this, &LongLineEdit::paste);
     connect(AddEntry(menu, "Delete", QKeySequence::UnknownKey, "edit-delete", selected), &QAction::triggered, this,
-            &WindowedLineEdit::del);
+            &LongLineEdit::del);
     menu->addSeparator();
     const bool all = model.SelectionStart() == 0 && model.SelectionEnd() == model.Text().size();
     connect(AddEntry(menu, "Select All", QKeySequence::SelectAll, "edit-select-all", !model.Text().isEmpty() && !all),
-            &QAction::triggered, this, &WindowedLineEdit::selectAll);
+            &QAction::triggered, this, &LongLineEdit::selectAll);
     menu->popup(event->globalPos());
 }
 
-void WindowedLineEdit::dragEnterEvent(QDragEnterEvent *event)
+void LongLineEdit::dragEnterEvent(QDragEnterEvent *event)
 {
     if (event->mimeData()->hasText())
         event->acceptProposedAction();
 }
 
-void WindowedLineEdit::dragMoveEvent(QDragMoveEvent *event)
+void LongLineEdit::dragMoveEvent(QDragMoveEvent *event)
 {
     if (event->mimeData()->hasText())
         event->acceptProposedAction();
 }
 
-void WindowedLineEdit::dropEvent(QDropEvent *event)
+void LongLineEdit::dropEvent(QDropEvent *event)
 {
     if (!event->mimeData()->hasText())
         return;
     const int position = PositionAt(event->position().toPoint());
-    Change([&] { model.MoveCursor(position, false); }, false);
+    ApplyEdit([&] { model.MoveCursor(position, false); }, false);
     InsertFromUser(event->mimeData()->text(), false);
     event->acceptProposedAction();
     setFocus(Qt::MouseFocusReason);
 }
 
-void WindowedLineEdit::changeEvent(QEvent *event)
+void LongLineEdit::changeEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FontChange:
@@ -819,13 +819,13 @@ void WindowedLineEdit::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void WindowedLineEdit::resizeEvent(QResizeEvent *event)
+void LongLineEdit::resizeEvent(QResizeEvent *event)
 {
     update();
     QWidget::resizeEvent(event);
 }
 
-void WindowedLineEdit::timerEvent(QTimerEvent *event)
+void LongLineEdit::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == blink.timerId()) {
         caretShown = !caretShown;
@@ -836,7 +836,7 @@ void WindowedLineEdit::timerEvent(QTimerEvent *event)
     QWidget::timerEvent(event);
 }
 
-void WindowedLineEdit::RestartBlinking()
+void LongLineEdit::RestartBlinking()
 {
     caretShown = true;
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();

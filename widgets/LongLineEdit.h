@@ -17,12 +17,12 @@
 
 class QStyleOptionFrame;
 
-class WindowedLineEdit : public QWidget
+class LongLineEdit : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit WindowedLineEdit(const QString &text, QWidget *parent = nullptr);
+    explicit LongLineEdit(const QString &text, QWidget *parent = nullptr);
 
     const QString &text() const { return model.Text(); }
     void setText(const QString &text);
@@ -94,10 +94,10 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // Runs change on the model, then tells what changed: the signals, the
+    // Runs operation on the model, then tells what changed: the signals, the
     // screen reader, the view. edited: the user made the change.
     template <typename Operation>
-    void Change(Operation operation, bool edited);
+    void ApplyEdit(Operation operation, bool edited);
     void Paste(QClipboard::Mode mode);
     void InsertFromUser(const QString &inserted, bool typed);
     void CopySelectionForX11() const;
