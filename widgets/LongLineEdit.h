@@ -97,12 +97,30 @@ private:
     // Runs operation on the model, then tells what changed: the signals, the
     // screen reader, the view. edited: the user made the change.
     template <typename Operation>
-    void ApplyEdit(Operation operation, bool edited);
+    void ApplyEdit(Operation operation, bool edited)
+    {
+        const EditState before = State();
+        operation();
+        TellEdit(before, edited);
+    }
+    struct EditState
+    {
+        unsigned revision;
+        int cursor;
+        int selectedFrom;
+        int selectedTo;
+    };
+    EditState State() const;
+    void TellEdit(const EditState &before, bool edited);
     void Paste(QClipboard::Mode mode);
     void InsertFromUser(const QString &inserted, bool typed);
     void CopySelectionForX11() const;
     bool HandleKey(QKeyEvent *event);
     void MoveByKey(bool forward, bool mark, QTextLayout::CursorMode mode);
+    // Left or Right: the caret moves one character, or to the selection's end.
+    void MoveOrCollapse(bool forward);
+    // Removes the selection, or the text to the next or previous word's start.
+    void DeleteWord(bool forward);
 
     // The stretch laid out, and the view's scroll within it.
     void InitPanel(QStyleOptionFrame *panel) const;
