@@ -14,6 +14,8 @@ FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
 # Debian's own Python, which the packages below install their modules for.
 PYTHON ?= /usr/bin/python3
+# The Python tests, benchmarks and scripts share the package scripts/drive.
+export PYTHONPATH := $(CURDIR)/scripts$(if $(PYTHONPATH),:$(PYTHONPATH))
 CMAKE_CONFIGURE = cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 # What every build that `make test` makes adds: warnings are errors there (a
 # user's `make run` build only shows them).

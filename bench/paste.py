@@ -16,8 +16,7 @@ from Xlib import X, XK, display
 from Xlib.ext import xtest
 from Xlib.protocol import event as xevent
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from desktop import Desktop, Program, wait_for  # noqa: E402
+from drive.desktop import Desktop, Program, wait_for
 
 PASTE_BYTES = int(os.environ.get("PASTE_BYTES", str(100 * 1000 * 1000)))
 ED_TEXT = (196, 19)

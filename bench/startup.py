@@ -21,9 +21,8 @@ import time
 
 from Xlib import X, display
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from desktop import Desktop, wait_for  # noqa: E402
-from support import end_wine  # noqa: E402
+from drive.desktop import Desktop, wait_for
+from drive.support import end_wine
 
 RUNS = int(os.environ.get("STARTUP_RUNS", "9"))
 TARGET = 1.3

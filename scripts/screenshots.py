@@ -7,9 +7,8 @@ import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from desktop import Desktop, Program  # noqa: E402
-from support import BTN_COMPRESS, DIALOGS, MENU_HELP, MENU_CONFIGURATION, MENU_VIEW  # noqa: E402
+from drive.desktop import Desktop, Program
+from drive.support import BTN_COMPRESS, DIALOGS, MENU_HELP, MENU_CONFIGURATION, MENU_VIEW
 
 
 def shoot(desktop, window, path):

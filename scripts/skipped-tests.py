@@ -12,7 +12,7 @@ def skipped(log):
     # GoogleTest: "file:line: Skipped", the reason, then "[  SKIPPED ] name".
     for match in re.finditer(r"^[^\n]*: Skipped\n(.*?)\n?\[  SKIPPED \] (\S+)", log, re.M | re.S):
         found.append((match.group(2), " ".join(match.group(1).split())))
-    # The Python tests (tests/support.py): "SKIPPED name: reason".
+    # The Python tests (scripts/drive/support.py): "SKIPPED name: reason".
     for match in re.finditer(r"^SKIPPED (\S+): (.*)$", log, re.M):
         found.append(match.groups())
     return found

@@ -13,8 +13,8 @@ import struct
 import unittest
 import zlib
 
-from desktop import SCREEN, Desktop, InstalledCopy, Program
-from support import (BTN_COMPRESS, BTN_UNCOMPRESS, DIALOGS, ED_COMPRESSED, ED_HEX, ED_TEXT, ED_UNCOMPRESSED,
+from drive.desktop import SCREEN, Desktop, InstalledCopy, Program
+from drive.support import (BTN_COMPRESS, BTN_UNCOMPRESS, DIALOGS, ED_COMPRESSED, ED_HEX, ED_TEXT, ED_UNCOMPRESSED,
                      MENU_CONFIGURATION, MENU_HELP, MENU_VIEW, main, wait_for)
 
 EXECUTABLE = os.environ.get("KORVANE_EXE", "")

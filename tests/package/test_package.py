@@ -11,8 +11,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import NOBODY, drop_to_nobody, end_session, main, program_lines, runtime_folder  # noqa: E402
+from drive.support import NOBODY, drop_to_nobody, end_session, main, program_lines, runtime_folder
 
 BUILD = ""
 APP_ID = "org.example.korvane"

@@ -21,8 +21,7 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import main  # noqa: E402
+from drive.support import main
 
 SOURCE, TARGET, BUILD, EXECUTABLE = "", "", "", ""
 PACKAGES = []

@@ -3,13 +3,11 @@ no RPATH or RUNPATH entry in its ELF dynamic section, which an empty,
 relative or $ORIGIN-less entry would make a way to load another user's
 code from the folder a copy is started in. Arguments: the programs."""
 
-import os
 import subprocess
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import main  # noqa: E402
+from drive.support import main
 
 PROGRAMS = []
 

@@ -13,9 +13,8 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import (NOBODY, PROGRESS_BOUND, catches_sigterm, drop_to_nobody, end_group, end_session, main,
-                     program_lines, read_bytes, runtime_folder, start_xvfb, wait_for)  # noqa: E402
+from drive.support import (NOBODY, PROGRESS_BOUND, catches_sigterm, drop_to_nobody, end_group, end_session, main,
+                     program_lines, read_bytes, runtime_folder, start_xvfb, wait_for)
 
 EXECUTABLE = ""
 APP_ID = "org.example.korvane"

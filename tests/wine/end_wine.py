@@ -5,8 +5,7 @@ folder in /tmp, once the Windows suites have run in it."""
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from support import end_wine  # noqa: E402
+from drive.support import end_wine
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:

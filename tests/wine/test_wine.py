@@ -23,10 +23,8 @@ import unittest
 import zipfile
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from desktop import SCREEN, Desktop, Program  # noqa: E402
-from support import (BTN_COMPRESS, BTN_UNCOMPRESS, DIALOGS, ED_COMPRESSED, ED_HEX, ED_TEXT,  # noqa: E402
+from drive.desktop import SCREEN, Desktop, Program
+from drive.support import (BTN_COMPRESS, BTN_UNCOMPRESS, DIALOGS, ED_COMPRESSED, ED_HEX, ED_TEXT,
                      ED_UNCOMPRESSED, MENU_CONFIGURATION, MENU_HELP, MENU_VIEW, end_wine, main, wait_for)
 
 RUN_IN_WINE, PORTABLE, INSTALLER, VERSION = sys.argv[1:5]

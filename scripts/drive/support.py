@@ -1,5 +1,5 @@
-"""What the Python tests (process, package, end-to-end) and the scripts
-beside them share: waiting for a condition, dropping to another user,
+"""What the Python tests (process, package, end-to-end), the benchmarks and
+the scripts share: waiting for a condition, dropping to another user,
 ending the program as a session does, the places in its windows, and a
 test runner whose skips CTest reports as skips."""
 

@@ -1,18 +1,17 @@
-"""A real X display for the end-to-end tests: Xvfb on a free display number
-with openbox as its window manager, and the korvane program driven on it
-through xdotool, wmctrl, xprop, xwininfo and xclip, as a user drives it."""
+"""A real X display for the end-to-end tests, the benchmarks and the
+screenshots: Xvfb on a free display number with openbox as its window
+manager, and the korvane program driven on it through xdotool, wmctrl,
+xprop, xwininfo and xclip, as a user drives it."""
 
 import json
 import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import NOBODY, drop_to_nobody, runtime_folder, wait_for  # noqa: E402
+from drive.support import NOBODY, drop_to_nobody, runtime_folder, wait_for
 
 SCREEN = (1024, 768)
 
