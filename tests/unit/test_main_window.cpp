@@ -5,11 +5,11 @@
 #include "app/FormMain.h"
 #include "widgets/MenuBarHighlight.h"
 #include "widgets/LongLineEdit.h"
-#include "tests/ModalBoxes.h"
-#include "tests/QtPrinters.h"
-#include "tests/TemporaryProgram.h"
-#include "tests/SystemLines.h"
-#include "tests/TempFiles.h"
+#include "tests/unit/ModalBoxes.h"
+#include "tests/unit/QtPrinters.h"
+#include "tests/unit/TemporaryProgram.h"
+#include "tests/unit/SystemLines.h"
+#include "tests/unit/TempFiles.h"
 
 #include <gtest/gtest.h>
 

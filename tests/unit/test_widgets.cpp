@@ -3,7 +3,7 @@
 #include "widgets/HandlerGuard.h"
 #include "widgets/Screens.h"
 #include "widgets/LongLineEdit.h"
-#include "tests/ModalBoxes.h"
+#include "tests/unit/ModalBoxes.h"
 
 #include <gtest/gtest.h>
 

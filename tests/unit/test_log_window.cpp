@@ -1,6 +1,6 @@
 #include "log/Log.h"
 #include "log/LogUnit.h"
-#include "tests/QtPrinters.h"
+#include "tests/unit/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

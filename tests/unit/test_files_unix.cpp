@@ -7,7 +7,7 @@
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"
 #include "files/NativePath.h"
-#include "tests/FilesContract.h"
+#include "tests/unit/FilesContract.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // user's application data, found as Windows names it.
 
 #include "app/FormMain.h"
-#include "tests/KnownFolder_win.h"
-#include "tests/TemporaryProgram.h"
-#include "tests/TempFiles.h"
+#include "tests/unit/KnownFolder_win.h"
+#include "tests/unit/TemporaryProgram.h"
+#include "tests/unit/TempFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "files/NativePath.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
-#include "tests/TempFiles.h"
+#include "tests/unit/TempFiles.h"
 
 #include <gtest/gtest.h>
 

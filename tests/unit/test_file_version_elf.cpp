@@ -2,7 +2,7 @@
 
 #include "about/FileVersion.h"
 #include "about/VersionNote_elf.h"
-#include "tests/TempFiles.h"
+#include "tests/unit/TempFiles.h"
 
 #include <gtest/gtest.h>
 

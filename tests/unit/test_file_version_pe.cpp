@@ -3,7 +3,7 @@
 
 #include "about/FileVersion.h"
 #include "files/NativePath.h"
-#include "tests/TempFiles.h"
+#include "tests/unit/TempFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"
 #include "files/PathParts_win.h"
-#include "tests/FilesContract.h"
-#include "tests/FilesTestFolder.h"
-#include "tests/KnownFolder_win.h"
+#include "tests/unit/FilesContract.h"
+#include "tests/unit/FilesTestFolder.h"
+#include "tests/unit/KnownFolder_win.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // XDG places.
 
 #include "app/FormMain.h"
-#include "tests/TemporaryProgram.h"
-#include "tests/TempFiles.h"
+#include "tests/unit/TemporaryProgram.h"
+#include "tests/unit/TempFiles.h"
 
 #include <gtest/gtest.h>
 

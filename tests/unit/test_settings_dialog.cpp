@@ -1,10 +1,10 @@
 #include "log/LogUnit.h"
 #include "settings/FormSettings.h"
 #include "app/FormMain.h"
-#include "tests/ModalBoxes.h"
-#include "tests/QtPrinters.h"
-#include "tests/TemporaryProgram.h"
-#include "tests/TempFiles.h"
+#include "tests/unit/ModalBoxes.h"
+#include "tests/unit/QtPrinters.h"
+#include "tests/unit/TemporaryProgram.h"
+#include "tests/unit/TempFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/ModalBoxes.h"
+#include "tests/unit/ModalBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

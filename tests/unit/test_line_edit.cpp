@@ -1,7 +1,7 @@
 #include "widgets/LineEditText.h"
 #include "widgets/DesignFont.h"
 #include "widgets/LongLineEdit.h"
-#include "tests/QtPrinters.h"
+#include "tests/unit/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

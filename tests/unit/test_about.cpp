@@ -1,9 +1,9 @@
 #include "widgets/HandlerGuard.h"
 #include "about/FormAbout.h"
 #include "app/FormMain.h"
-#include "tests/ModalBoxes.h"
-#include "tests/QtPrinters.h"
-#include "tests/TemporaryProgram.h"
+#include "tests/unit/ModalBoxes.h"
+#include "tests/unit/QtPrinters.h"
+#include "tests/unit/TemporaryProgram.h"
 
 #include <gtest/gtest.h>
 

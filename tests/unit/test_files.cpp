@@ -7,9 +7,9 @@
 
 #include "files/FileLocations.h"
 #include "files/FileSystem.h"
-#include "tests/FilesContract.h"
-#include "tests/FilesTestFolder.h"
-#include "tests/SystemLines.h"
+#include "tests/unit/FilesContract.h"
+#include "tests/unit/FilesTestFolder.h"
+#include "tests/unit/SystemLines.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // place, other writers and lock holders, and a full disk.
 
 #include "files/FilePath.h"
-#include "tests/FilesTestFolder.h"
+#include "tests/unit/FilesTestFolder.h"
 
 #include <cstddef>
 #include <functional>

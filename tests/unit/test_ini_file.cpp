@@ -1,7 +1,7 @@
 #include "settings/CaselessScan.h"
 #include "settings/IniEncoding.h"
 #include "settings/IniFile.h"
-#include "tests/SystemLines.h"
+#include "tests/unit/SystemLines.h"
 
 #include <gtest/gtest.h>
 
