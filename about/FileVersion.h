@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace korvane {
+
 struct FileVersion
 {
     std::uint32_t dwFileVersionMS; // major << 16 | minor
@@ -20,3 +22,5 @@ std::string FormatFileVersion(const FileVersion &version);
 
 // The file version of fileName, empty when it has none or cannot be read.
 QString GetFileVersionString(const FilePath &fileName);
+
+} // namespace korvane

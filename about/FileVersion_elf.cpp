@@ -2,6 +2,8 @@
 #include "about/FileVersion.h"
 #include "about/VersionNote_elf.h"
 
+namespace korvane {
+
 QString GetFileVersionString(const FilePath &fileName)
 {
     const std::optional<ReadOnlyFile> file = ReadOnlyFile::Open(fileName);
@@ -13,3 +15,5 @@ QString GetFileVersionString(const FilePath &fileName)
     const std::optional<FileVersion> version = ReadVersionNote(read, file->Size());
     return version ? QString::fromStdString(FormatFileVersion(*version)) : QString();
 }
+
+} // namespace korvane

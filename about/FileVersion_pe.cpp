@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace korvane {
+
 // Read back from the executable's own version resource, as Windows' file
 // properties show it.
 QString GetFileVersionString(const FilePath &fileName)
@@ -22,3 +24,5 @@ QString GetFileVersionString(const FilePath &fileName)
         return QString();
     return QString::fromStdString(FormatFileVersion({info->dwFileVersionMS, info->dwFileVersionLS}));
 }
+
+} // namespace korvane

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+namespace korvane {
+
 TfrmAbout *frmAbout = nullptr;
 
 TfrmAbout::TfrmAbout(const ProgramIdentity &program, const FilePath &exeName, const QString &buildTimestamp,
@@ -156,3 +158,5 @@ void TfrmAbout::lblInfo2Click()
     // Handed to the desktop's URL handler, never to a shell.
     QDesktopServices::openUrl(QUrl(lblInfo2->text()));
 }
+
+} // namespace korvane

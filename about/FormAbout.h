@@ -13,6 +13,9 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+
+namespace korvane {
+
 class TfrmAbout;
 
 extern TfrmAbout *frmAbout;
@@ -61,3 +64,5 @@ private:
     BuiltWhenShown contents;
     const FormInstance<TfrmAbout> instance{frmAbout, this};
 };
+
+} // namespace korvane

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace korvane {
+
 namespace {
 
 // The design's grid.
@@ -52,3 +54,5 @@ void ProgramPicture::paintEvent(QPaintEvent *)
     for (const qreal left : {44, 47, 50})
         painter.drawRect(QRectF(left, 20, 1, 15));
 }
+
+} // namespace korvane

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+namespace korvane {
+
 // Lines of text squeezed by an arrow into a short stack of bytes, on a blue
 // tile: the 60 x 53 design, drawn at the label's size and at the screen's
 // device pixel ratio, so that it is sharp at any scale.
@@ -15,3 +17,5 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+} // namespace korvane

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace korvane {
+
 namespace {
 
 constexpr char NoteOwner[] = "Version"; // with its NUL: 8 bytes
@@ -106,3 +108,5 @@ std::optional<FileVersion> ReadVersionNote(const ReadAt &read, std::uint64_t siz
     }
     return std::nullopt;
 }
+
+} // namespace korvane

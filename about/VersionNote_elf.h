@@ -11,9 +11,13 @@
 #include <functional>
 #include <optional>
 
+namespace korvane {
+
 // Copies length bytes at offset into out; false when they are not all there.
 using ReadAt = std::function<bool(std::uint64_t offset, std::size_t length, void *out)>;
 
 // Finds the version note in an ELF image of size bytes. Every offset and size
 // is checked against the image, so any bytes at all give a version or nothing.
 std::optional<FileVersion> ReadVersionNote(const ReadAt &read, std::uint64_t size);
+
+} // namespace korvane

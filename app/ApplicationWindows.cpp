@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+namespace korvane {
+
 namespace {
 
 // The most lines held for the log window before it is there: its largest
@@ -150,3 +152,5 @@ void ApplicationWindows::ReportFileTrouble(const char *what, const FilePath &pat
     std::fprintf(stderr, "%s: %s\n", program.command.c_str(), line.constData());
     CLog::Instance()->Write("%s", line.constData());
 }
+
+} // namespace korvane

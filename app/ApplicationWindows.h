@@ -22,6 +22,8 @@
 #include <string>
 #include <system_error>
 
+namespace korvane {
+
 class TfrmMain;
 class TfrmSettings;
 class TfrmAbout;
@@ -76,3 +78,5 @@ private:
     std::unique_ptr<TfrmAbout> aboutBox;
     std::unique_ptr<TfrmLog> logWindow;
 };
+
+} // namespace korvane

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+namespace korvane {
+
 namespace {
 
 // The options that QGuiApplication and QApplication take themselves.
@@ -116,3 +118,5 @@ std::optional<int> HandleCommandLine(int argc, char *argv[], const ProgramIdenti
     }
     return std::nullopt;
 }
+
+} // namespace korvane

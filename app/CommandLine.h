@@ -9,6 +9,10 @@
 
 #include <optional>
 
+namespace korvane {
+
 // The exit status when the program is to end at once; nothing when it is to
 // start. exePath: the running executable. Needs no display.
 std::optional<int> HandleCommandLine(int argc, char *argv[], const ProgramIdentity &program, const FilePath &exePath);
+
+} // namespace korvane

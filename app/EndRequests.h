@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace korvane {
+
 // A program started from a console writes its output (--help, --version,
 // messages) there and hears its Ctrl+C. A Windows program with windows has no
 // console of its own and takes the one it was started from, where its output
@@ -29,3 +31,5 @@ private:
     std::function<void()> onEnd;
     QObject *watcher = nullptr; // what wakes the event loop at the end
 };
+
+} // namespace korvane

@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace korvane {
+
 namespace {
 
 constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -67,3 +69,5 @@ void EndRequests::Received()
 void UseStartingConsole()
 {
 }
+
+} // namespace korvane

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+namespace korvane {
+
 namespace {
 
 // What the console handler, which runs on a thread of its own, hands the end
@@ -69,3 +71,5 @@ void UseStartingConsole()
     if (errors)
         (void)std::freopen("CONOUT$", "w", stderr);
 }
+
+} // namespace korvane

@@ -31,6 +31,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace korvane {
+
 TfrmMain *frmMain = nullptr;
 
 namespace {
@@ -304,3 +306,5 @@ void TfrmMain::btnUncompressClick()
         return;
     }
 }
+
+} // namespace korvane

@@ -19,6 +19,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+
+namespace korvane {
+
 class LongLineEdit;
 class MainWindowHost;
 class TfrmMain;
@@ -84,3 +87,5 @@ private:
     MainWindowHost &windows;
     bool placed = false; // the first show has brought the frame onto the screen
 };
+
+} // namespace korvane

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace korvane {
+
 namespace {
 
 // Pastes of more characters than this go in at once.
@@ -108,3 +110,5 @@ void LongTextGuard::Paste(bool selection)
     else
         edit->insert(clipped.text);
 }
+
+} // namespace korvane

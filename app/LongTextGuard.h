@@ -10,6 +10,8 @@
 class QLineEdit;
 class QWidget;
 
+namespace korvane {
+
 class LongTextGuard : public QObject
 {
 public:
@@ -28,3 +30,5 @@ private:
 // Tells the user, once the current event is handled, that only the first
 // maxLength characters of what was typed or pasted into edit were taken.
 void TellWhatWasTaken(QWidget *edit, int maxLength);
+
+} // namespace korvane

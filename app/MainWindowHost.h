@@ -6,6 +6,9 @@
 // (app/ApplicationWindows.h) does every window-to-window call.
 
 class QWidget;
+
+namespace korvane {
+
 struct Settings;
 
 class MainWindowHost
@@ -32,3 +35,5 @@ public:
 protected:
     ~MainWindowHost() = default;
 };
+
+} // namespace korvane

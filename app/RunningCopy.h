@@ -7,6 +7,8 @@
 
 #include "base/ProgramIdentity.h"
 
+namespace korvane {
+
 class RunningCopy
 {
 public:
@@ -18,3 +20,5 @@ public:
 private:
     void *mark = nullptr;
 };
+
+} // namespace korvane

@@ -1,7 +1,11 @@
 #include "app/RunningCopy.h"
 
+namespace korvane {
+
 RunningCopy::RunningCopy(const ProgramIdentity &)
 {
 }
 
 RunningCopy::~RunningCopy() = default;
+
+} // namespace korvane

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace korvane {
+
 // Named "<application id>.running" in the session's own namespace, where the
 // installer, started by the same user, looks.
 RunningCopy::RunningCopy(const ProgramIdentity &program)
@@ -17,3 +19,5 @@ RunningCopy::~RunningCopy()
     if (mark)
         CloseHandle(mark);
 }
+
+} // namespace korvane

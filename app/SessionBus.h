@@ -1,5 +1,7 @@
 #pragma once
 
+namespace korvane {
+
 // What the program leaves of the desktop session it runs in.
 
 // Outside a desktop session (no session bus named, as under xvfb-run or
@@ -8,3 +10,5 @@
 // running after the program has ended. Called before the application object
 // is made.
 void StayOffAbsentSessionBus();
+
+} // namespace korvane

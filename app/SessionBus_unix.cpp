@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+namespace korvane {
+
 void StayOffAbsentSessionBus()
 {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
+
+} // namespace korvane

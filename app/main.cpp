@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 
+namespace korvane {
+
 namespace {
 
 // How the user started the program (the command found on PATH, or the path
@@ -130,6 +132,10 @@ QIcon WindowIcon()
 }
 
 } // namespace
+
+} // namespace korvane
+
+using namespace korvane;
 
 int main(int argc, char *argv[])
 {

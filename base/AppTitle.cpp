@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace korvane {
+
 std::string ApplicationTitle(const std::string &exePath)
 {
     const auto slash = exePath.rfind('/');
@@ -11,3 +13,5 @@ std::string ApplicationTitle(const std::string &exePath)
         title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
     return title;
 }
+
+} // namespace korvane

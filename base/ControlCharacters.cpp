@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace korvane {
+
 namespace {
 
 // The length of the UTF-8 sequence at text[at] when it encodes a character
@@ -82,3 +84,5 @@ std::string EscapeControls(std::string_view text)
     escaped.resize(EscapeControls(text, escaped.data(), escaped.size()));
     return escaped;
 }
+
+} // namespace korvane

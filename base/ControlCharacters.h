@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace korvane {
+
 // Copies text to out, at most room bytes, with every control character
 // written out ("\n", "\r", "\t", "\x1b"), so that a message (a path that holds
 // a line feed, say) can never become two lines, nor move a terminal's cursor.
@@ -16,3 +18,5 @@ std::size_t EscapeControls(std::string_view text, char *out, std::size_t room);
 
 // text with its control characters written out, whole.
 std::string EscapeControls(std::string_view text);
+
+} // namespace korvane

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace korvane {
+
 // '0'-'9', 'A'-'F' and 'a'-'f' give 0 to 15; every other character gives -1.
 constexpr int HexDigitValue(char c)
 {
@@ -11,3 +13,5 @@ constexpr int HexDigitValue(char c)
         return c - 'a' + 10;
     return -1;
 }
+
+} // namespace korvane

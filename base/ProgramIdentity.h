@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace korvane {
+
 struct ProgramIdentity
 {
     std::string name;          // the product ("Korvane")
@@ -14,3 +16,5 @@ struct ProgramIdentity
     std::string perUserFolder; // the program's folder in each per-user place
     std::string makerUrl;      // the web address that the About box shows and opens
 };
+
+} // namespace korvane

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace korvane {
+
 std::string ReadWholeFile(const char *path)
 {
     std::string content;
@@ -97,3 +99,5 @@ void LineQueue::Push(const char *line)
     if (lines.size() > capacity)
         lines.pop_front();
 }
+
+} // namespace korvane

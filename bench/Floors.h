@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace korvane {
+
 // The file at path read into one buffer of its size.
 std::string ReadWholeFile(const char *path);
 
@@ -39,3 +41,5 @@ private:
     std::deque<std::string> lines;
     std::uint32_t capacity;
 };
+
+} // namespace korvane

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+using namespace korvane;
+
 namespace {
 
 constexpr const char *Floor = " [floor]";

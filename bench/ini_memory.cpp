@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+using namespace korvane;
+
 namespace {
 
 long StatusKilobytes(const char *key)

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace korvane {
+
 std::string HexListing(const unsigned char *data, std::size_t length)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -67,3 +69,5 @@ UncompressResult UncompressListing(std::string_view listing, std::string &text)
     text.assign(begin, strnlen(begin, inflatedLength));
     return UncompressResult::Ok;
 }
+
+} // namespace korvane

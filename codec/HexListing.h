@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace korvane {
+
 constexpr std::size_t ZlibBufferSize = 1024;
 
 // No longer text can compress into the buffer. Deflate spends at least two
@@ -44,3 +46,5 @@ enum class UncompressResult {
 // stored. On Ok, text receives the inflated bytes up to the first zero byte;
 // otherwise it is left alone, so nothing partial is ever shown.
 UncompressResult UncompressListing(std::string_view listing, std::string &text);
+
+} // namespace korvane

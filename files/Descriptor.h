@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace korvane {
+
 class Descriptor
 {
 public:
@@ -24,3 +26,5 @@ public:
 private:
     int fd;
 };
+
+} // namespace korvane

@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace korvane {
+
 void Descriptor::Reset(int newFd)
 {
     if (fd >= 0)
@@ -95,3 +97,5 @@ std::error_code ReadUpTo(const Descriptor &file, std::size_t limit, std::string 
     content.resize(filled);
     return {};
 }
+
+} // namespace korvane

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace korvane {
+
 void Descriptor::Reset(int newFd)
 {
     if (fd != -1)
@@ -91,3 +93,5 @@ bool WriteAllAt(HANDLE file, std::uint64_t offset, const char *data, std::size_t
     }
     return true;
 }
+
+} // namespace korvane

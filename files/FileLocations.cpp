@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace korvane {
+
 namespace {
 
 bool IsSeparator(FilePath::value_type c)
@@ -19,3 +21,5 @@ FilePath ChangeFileExt(const FilePath &path, const FilePath &ext)
     const std::size_t stem = dot == nameStart ? path.size() : std::size_t(path.rend() - dot - 1);
     return path.substr(0, stem) + ext;
 }
+
+} // namespace korvane

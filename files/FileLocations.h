@@ -11,6 +11,8 @@
 #include <vector>
 #include <string_view>
 
+namespace korvane {
+
 // The full path of the running executable; empty when the system cannot say.
 FilePath ExecutablePath();
 
@@ -96,3 +98,5 @@ public:
 private:
     std::string made;
 };
+
+} // namespace korvane

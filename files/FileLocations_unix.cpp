@@ -22,6 +22,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace korvane {
+
 namespace {
 
 // Where the system's package manager puts programs.
@@ -546,3 +548,5 @@ std::string CodeBesideNote()
 {
     return std::string();
 }
+
+} // namespace korvane

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace korvane {
+
 namespace {
 
 FilePath KnownFolder(REFKNOWNFOLDERID id)
@@ -130,3 +132,5 @@ std::vector<std::string> KeepRootsEnvironment()
 {
     return {};
 }
+
+} // namespace korvane

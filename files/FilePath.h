@@ -6,4 +6,8 @@
 
 #include <filesystem>
 
+namespace korvane {
+
 using FilePath = std::filesystem::path::string_type;
+
+} // namespace korvane

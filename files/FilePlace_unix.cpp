@@ -25,6 +25,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+namespace korvane {
+
 namespace {
 
 // Root's links are the system's own (/home moved elsewhere, /proc/self).
@@ -565,3 +567,5 @@ std::error_code CheckPlace(const FilePath &path)
         return {};
     return error;
 }
+
+} // namespace korvane

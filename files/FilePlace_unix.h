@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+namespace korvane {
+
 // errno as an error code.
 std::error_code LastError();
 
@@ -48,3 +50,5 @@ std::error_code OpenAt(const Place &place, int flags, Descriptor &file, mode_t m
 // root's and no one else may change them, by the walk's rules: a path that
 // may be handed on to code that will look it up by name again.
 std::error_code TrustedPath(const std::string &path, bool file, std::string &resolved);
+
+} // namespace korvane

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace korvane {
+
 namespace {
 
 // What lies at path, without following a reparse point (a symbolic link or
@@ -255,3 +257,5 @@ std::error_code CheckPlace(const FilePath &path)
     FilePath existing;
     return CheckOwnFolder(FolderOf(Absolute(path)), existing);
 }
+
+} // namespace korvane

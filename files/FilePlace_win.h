@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <system_error>
 
+namespace korvane {
+
 // Windows keeps a kernel handle's significant bits in 32 bits, so that 32-
 // and 64-bit programs can share handles: a Descriptor's int holds one.
 inline HANDLE ToHandle(int fd)
@@ -52,3 +54,5 @@ bool WriteAllAt(HANDLE file, std::uint64_t offset, const char *data, std::size_t
 // owner and ACL, as a POSIX folder's owner and mode. A folder made in the
 // root of drive C: is every signed-in user's to change.
 std::error_code CheckNoOneElseMayChange(const FilePath &folder);
+
+} // namespace korvane

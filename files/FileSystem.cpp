@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace korvane {
+
 std::error_code ReadRegularFile(const FilePath &path, std::size_t limit, std::string &content)
 {
     content.clear();
@@ -64,3 +66,5 @@ bool NamesParentFolder(const FilePath &path)
         at = end + 1;
     }
 }
+
+} // namespace korvane

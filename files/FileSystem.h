@@ -28,6 +28,8 @@
 #include <system_error>
 #include <utility>
 
+namespace korvane {
+
 // Any regular file opened for reading at any offset, such as an executable,
 // following links. The open does not block; what is not a regular file is
 // not kept. The program's own files go through the functions below.
@@ -141,3 +143,5 @@ std::error_code CheckOwnFolder(const FilePath &path, FilePath &existing);
 // user's own regular file, or nothing is, in a folder of the user's own or
 // below one where the missing folders would be made.
 std::error_code CheckPlace(const FilePath &path);
+
+} // namespace korvane

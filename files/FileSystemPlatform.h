@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+namespace korvane {
+
 inline std::error_code Error(std::errc code)
 {
     return std::make_error_code(code);
@@ -35,3 +37,5 @@ bool NamesParentFolder(const FilePath &path);
 // Saves content, which lies within limit, as the file at path, which is not
 // empty, as SaveFile promises.
 std::error_code SaveOwnFile(const FilePath &path, const std::string &content, std::size_t limit);
+
+} // namespace korvane

@@ -12,6 +12,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+namespace korvane {
+
 namespace {
 
 // How long a line waits for another program's lock on the log: 200 ms.
@@ -153,3 +155,5 @@ std::error_code OpenForAppending(const FilePath &path)
     Descriptor file;
     return OpenLogFile(path, file);
 }
+
+} // namespace korvane

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace korvane {
+
 namespace {
 
 // How often a held log lock is tried again, a millisecond apart: far longer
@@ -92,3 +94,5 @@ std::error_code OpenForAppending(const FilePath &path)
     Descriptor file;
     return OpenLog(path, file);
 }
+
+} // namespace korvane

@@ -16,6 +16,8 @@
 
 #include <string>
 
+namespace korvane {
+
 QString DecodePath(const FilePath &path);
 FilePath EncodePath(const QString &path);
 
@@ -33,3 +35,5 @@ QStringList ProgramArguments(int argc, char *argv[]);
 // A path as it is shown in a message: decoded, with its control characters
 // written out ("\n"), so that it stays on its line.
 QString ShownPath(const FilePath &path);
+
+} // namespace korvane

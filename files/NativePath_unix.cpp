@@ -2,6 +2,8 @@
 
 #include "base/ControlCharacters.h"
 
+namespace korvane {
+
 namespace {
 
 constexpr char32_t EscapeBase = 0xDC00;
@@ -111,3 +113,5 @@ QString ShownPath(const FilePath &path)
 {
     return DecodePath(EscapeControls(path));
 }
+
+} // namespace korvane

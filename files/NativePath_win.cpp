@@ -6,6 +6,8 @@
 
 #include <shellapi.h>
 
+namespace korvane {
+
 // Windows paths are UTF-16 already: QString holds them as they are, lone
 // surrogates included.
 QString DecodePath(const FilePath &path)
@@ -50,3 +52,5 @@ QString ShownPath(const FilePath &path)
 {
     return QString::fromStdString(EscapeControls(PathBytes(path)));
 }
+
+} // namespace korvane

@@ -5,6 +5,8 @@
 
 #include "files/FilePath.h"
 
+namespace korvane {
+
 inline FilePath FolderOf(const FilePath &path)
 {
     const std::size_t slash = path.find_last_of(L"\\/");
@@ -16,3 +18,5 @@ inline FilePath NameOf(const FilePath &path)
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == FilePath::npos ? path : path.substr(slash + 1);
 }
+
+} // namespace korvane

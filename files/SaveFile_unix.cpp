@@ -16,6 +16,8 @@
 #include <dirent.h>
 #include <unistd.h>
 
+namespace korvane {
+
 namespace {
 
 // Writes all of data at the descriptor's position, retrying short writes and
@@ -298,3 +300,5 @@ std::error_code SaveOwnFile(const FilePath &path, const std::string &content, st
     }
     return error;
 }
+
+} // namespace korvane

@@ -10,6 +10,8 @@
 #include <cwchar>
 #include <random>
 
+namespace korvane {
+
 namespace {
 
 const FilePath SavingMark = L".saving-";
@@ -149,3 +151,5 @@ std::error_code SaveOwnFile(const FilePath &path, const std::string &content, st
     }
     return error;
 }
+
+} // namespace korvane

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+using namespace korvane;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const ReadAt read = [data, size](std::uint64_t offset, std::size_t length, void *out) {

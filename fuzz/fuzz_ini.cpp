@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace korvane;
+
 namespace {
 
 // A name or value that the file can hold as it stands: letters and digits.

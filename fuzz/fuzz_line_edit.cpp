@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace korvane;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     std::size_t at = 0;

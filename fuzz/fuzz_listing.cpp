@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+using namespace korvane;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view listing(reinterpret_cast<const char *>(data), size);

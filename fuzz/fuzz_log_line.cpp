@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+using namespace korvane;
+
 namespace {
 
 std::size_t Format(char (&buffer)[LogLineBufferSize], std::chrono::system_clock::time_point when, const char *format,

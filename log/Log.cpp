@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace korvane {
+
 std::size_t FormatLogLine(char (&buffer)[LogLineBufferSize], std::chrono::system_clock::time_point when,
                           const char *format, va_list args)
 {
@@ -80,3 +82,5 @@ void CLog::Write(const char *format, ...)
     AppendToFile(line, length);
     OnLog(line);
 }
+
+} // namespace korvane

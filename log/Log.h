@@ -16,6 +16,8 @@
 #include <string>
 #include <system_error>
 
+namespace korvane {
+
 constexpr std::size_t LogLineBufferSize = 1024;
 constexpr std::size_t LogPrefixLength = 24;
 constexpr std::size_t MaxLogMessageLength = LogLineBufferSize - LogPrefixLength - 2;
@@ -71,3 +73,5 @@ private:
     std::mutex fileMutex; // guards file and the appends
     LogFile file;         // the log file, with no path for none
 };
+
+} // namespace korvane

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace korvane {
+
 TfrmLog *frmLog = nullptr;
 
 namespace {
@@ -224,3 +226,5 @@ void TfrmLog::FormResize()
     if (redMain)
         redMain->repaint();
 }
+
+} // namespace korvane

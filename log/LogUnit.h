@@ -22,6 +22,9 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+
+namespace korvane {
+
 class TfrmLog;
 
 extern TfrmLog *frmLog;
@@ -86,3 +89,5 @@ private:
     Mutex mutex;
     std::deque<LogEntry> entries; // guarded by mutex; oldest first
 };
+
+} // namespace korvane

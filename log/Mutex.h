@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace korvane {
+
 // A process-local lock that the thread holding it may take again.
 class Mutex
 {
@@ -26,3 +28,5 @@ public:
 private:
     M &mutex;
 };
+
+} // namespace korvane

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+namespace korvane {
+
 // At most one T at a time, made on first use (from any thread) and ended by
 // Destroy(). Whoever calls Destroy() must know that no other thread still
 // uses the instance.
@@ -40,3 +42,5 @@ private:
     static inline std::atomic<T *> instance{nullptr};
     static inline std::mutex creation;
 };
+
+} // namespace korvane

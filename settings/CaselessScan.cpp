@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace korvane {
+
 namespace {
 
 char LowerCase(char c)
@@ -135,3 +137,5 @@ void ScanCaseless(std::string_view text, std::string_view lowers, std::string_vi
         if (wanted(text[at]) && !visit(at))
             return;
 }
+
+} // namespace korvane

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string_view>
 
+namespace korvane {
+
 // Calls visit with the offset of each character of text that is one of
 // lowers (ASCII, in lower case) in either case, or one of exact as it is,
 // from the first to the last, until visit returns false. Up to four of them
@@ -15,3 +17,5 @@
 void ScanCaseless(std::string_view text, std::string_view lowers, std::string_view exact,
                   const std::function<bool(std::size_t)> &visit);
 void ScanCaseless(std::string_view text, std::string_view lowers, const std::function<bool(std::size_t)> &visit);
+
+} // namespace korvane

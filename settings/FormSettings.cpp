@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace korvane {
+
 TfrmSettings *frmSettings = nullptr;
 
 TfrmSettings::TfrmSettings(QWidget *parent)
@@ -172,3 +174,5 @@ void TfrmSettings::btnCancelClick()
 {
     close();
 }
+
+} // namespace korvane

@@ -14,6 +14,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+
+namespace korvane {
+
 class TfrmSettings;
 
 extern TfrmSettings *frmSettings;
@@ -66,3 +69,5 @@ private:
     const FormInstance<TfrmSettings> instance{frmSettings, this};
     QWidget *firstControl = nullptr; // takes the focus when the dialog becomes active
 };
+
+} // namespace korvane

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace korvane {
+
 namespace {
 
 void AppendUtf8(std::string &out, std::uint32_t point)
@@ -111,3 +113,5 @@ std::string EncodeIniText(const IniText &text)
     }
     return bytes + text.tail;
 }
+
+} // namespace korvane

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace korvane {
+
 enum class IniEncoding { Bytes, Utf16Le, Utf16Be };
 
 struct IniText
@@ -25,3 +27,5 @@ IniText DecodeIniText(std::string bytes);
 // The bytes that hold text in encoding, the byte-order mark first for
 // UTF-16, then tail. Bytes of text that are no UTF-8 become U+FFFD.
 std::string EncodeIniText(const IniText &text);
+
+} // namespace korvane

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 
+namespace korvane {
+
 namespace {
 
 constexpr std::size_t MaxValueLength = 2047;
@@ -461,3 +463,5 @@ std::error_code SaveIniFile(const FilePath &path, const IniFile &ini)
         return SaveFile(path, ini.Content(), MaxIniFileSize);
     return SaveFile(path, ini.Stored(), MaxIniFileSize);
 }
+
+} // namespace korvane

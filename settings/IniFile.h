@@ -18,6 +18,8 @@
 #include <system_error>
 #include <vector>
 
+namespace korvane {
+
 class IniFile
 {
 public:
@@ -143,3 +145,5 @@ std::optional<IniFile> LoadIniFile(const FilePath &path, std::error_code *error 
 // Saves ini's content as the file at path (see SaveFile), in the encoding it
 // was read in; content that LoadIniFile would refuse is not written.
 std::error_code SaveIniFile(const FilePath &path, const IniFile &ini);
+
+} // namespace korvane

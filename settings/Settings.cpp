@@ -7,6 +7,8 @@
 #include <optional>
 #include <system_error>
 
+namespace korvane {
+
 namespace {
 
 constexpr const char *MainSection = "frmMain";
@@ -163,3 +165,5 @@ bool Settings::Write(const FilePath &path, std::error_code *error) const
         *error = trouble;
     return !trouble;
 }
+
+} // namespace korvane

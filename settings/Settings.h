@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+namespace korvane {
+
 class IniFile;
 
 struct Settings
@@ -40,3 +42,5 @@ struct Settings
     // Writes the eight keys into ini, as Write does into the file.
     void Store(IniFile &ini) const;
 };
+
+} // namespace korvane

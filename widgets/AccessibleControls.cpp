@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace korvane {
+
 namespace {
 
 // Whether the edit shows its text (a password edit does not).
@@ -791,3 +793,5 @@ void InstallAccessibleControls()
     }();
     (void)installed;
 }
+
+} // namespace korvane

@@ -9,6 +9,8 @@
 
 class QString;
 
+namespace korvane {
+
 // Makes every line edit, every drop-down list and every read-only plain-text
 // view made from now on answer screen readers through the interfaces below, and tells a field's focus
 // before its selection; once is enough.
@@ -26,3 +28,5 @@ struct TextPiece
     int end;
 };
 TextPiece TextPieceAt(const QString &text, int offset, QAccessible::TextBoundaryType boundary);
+
+} // namespace korvane

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QWidget>
 
+namespace korvane {
+
 namespace {
 
 constexpr char AccessibleRoleProperty[] = "accessibleRole";
@@ -64,3 +66,5 @@ void SetAccessibleRole(QWidget *widget, QAccessible::Role role)
         QAccessible::accessibleInterface(id) && QAccessible::accessibleInterface(id)->role() != role)
         QAccessible::deleteAccessibleInterface(id);
 }
+
+} // namespace korvane

@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace korvane {
+
 // Gives window or control the accessible role that screen readers show for
 // it (a plain widget that is a window, a label that is a link).
 void SetAccessibleRole(QWidget *widget, QAccessible::Role role);
+
+} // namespace korvane

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+namespace korvane {
+
 namespace {
 
 class AltLetterFilter : public QObject
@@ -30,3 +32,5 @@ void IgnoreAltLetters(QWidget *edit)
     filter->setParent(edit);
     edit->installEventFilter(filter);
 }
+
+} // namespace korvane

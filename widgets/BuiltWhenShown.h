@@ -10,6 +10,8 @@
 #include <functional>
 #include <utility>
 
+namespace korvane {
+
 class BuiltWhenShown
 {
 public:
@@ -25,3 +27,5 @@ public:
 private:
     std::function<void()> build;
 };
+
+} // namespace korvane

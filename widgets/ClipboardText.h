@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QString>
 
+namespace korvane {
+
 struct ClippedText
 {
     QString text;      // at most the limit's UTF-16 code units
@@ -20,3 +22,5 @@ struct ClippedText
 // program's own clipboard, Wayland, an owner that offers only other forms)
 // Qt's whole text is read and cut.
 ClippedText ClipboardText(QClipboard::Mode mode, qsizetype limit);
+
+} // namespace korvane

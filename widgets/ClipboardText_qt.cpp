@@ -2,8 +2,12 @@
 
 #include <QGuiApplication>
 
+namespace korvane {
+
 ClippedText ClipboardText(QClipboard::Mode mode, qsizetype limit)
 {
     const QString text = QGuiApplication::clipboard()->text(mode);
     return {text.left(limit), text.size() > limit};
 }
+
+} // namespace korvane

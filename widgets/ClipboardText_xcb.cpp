@@ -13,6 +13,8 @@
 
 #include <poll.h>
 
+namespace korvane {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -194,3 +196,5 @@ ClippedText ClipboardText(QClipboard::Mode mode, qsizetype limit)
     }
     return FromQt(mode, limit);
 }
+
+} // namespace korvane

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFontDatabase>
 
+namespace korvane {
+
 // The free Tahoma that fonts-wine installs, where it is: Debian has no
 // package that gives the system the face itself.
 void LoadDesignFaces()
@@ -32,3 +34,5 @@ QStringList InstalledFamilies(const QStringList &families)
     // Fontconfig finds a stand-in for a missing face at once.
     return families;
 }
+
+} // namespace korvane

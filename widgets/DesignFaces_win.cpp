@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <string>
 
+namespace korvane {
+
 // Windows has the designed faces itself.
 void LoadDesignFaces()
 {
@@ -48,3 +50,5 @@ QStringList InstalledFamilies(const QStringList &families)
     // Where none is found, Qt's own search is all there is.
     return installed.isEmpty() ? families : installed;
 }
+
+} // namespace korvane

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 
+namespace korvane {
+
 QFont DesignFont(const QString &family)
 {
     // Tahoma is the face that Windows itself gives dialogs that ask for MS
@@ -40,3 +42,5 @@ QFont FixedPitchDesignFont()
     font.setPointSize(8);
     return font;
 }
+
+} // namespace korvane

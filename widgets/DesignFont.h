@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace korvane {
+
 // Makes the free face named like the designed one usable where it is
 // installed (Debian's fonts-wine keeps its Tahoma outside the system's font
 // folders). Once, before the first window.
@@ -34,3 +36,5 @@ QFont DesignFont(const QString &family);
 // made to stand in for it, then the system's fixed-pitch font; 8 points.
 QFont FixedPitchDesignFont();
 QStringList FixedPitchFamilies();
+
+} // namespace korvane

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace korvane {
+
 namespace {
 
 constexpr Qt::WindowStates NotNormal = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
@@ -51,3 +53,5 @@ void KeepFixedDialogsFixed()
     }();
     (void)rule;
 }
+
+} // namespace korvane

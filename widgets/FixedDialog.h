@@ -1,5 +1,7 @@
 #pragma once
 
+namespace korvane {
+
 // Dialogs of a fixed size that can be neither minimised, maximised nor made
 // full-screen.
 
@@ -11,3 +13,5 @@
 // blocked with nothing to close. Once for the application, before the first
 // dialog shows.
 void KeepFixedDialogsFixed();
+
+} // namespace korvane

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+namespace korvane {
+
 namespace {
 
 // The Motif hints' flags and functions, as Motif and the window managers
@@ -50,3 +52,5 @@ void TellFixedSize(QWidget *window)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom->atom, atom->atom, 32, 5, hints);
     xcb_flush(connection);
 }
+
+} // namespace korvane

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace korvane {
+
 // The process-wide window pointers (frmMain, frmLog, ...), kept pointing at
 // their windows while the windows live.
 
@@ -20,3 +22,5 @@ private:
     Form *&global;
     Form *form;
 };
+
+} // namespace korvane

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace korvane {
+
 // The top-left corner of window's frame, in the program's coordinates, such
 // that moving the window there puts its frame where it is now. Qt's own frame
 // geometry can be off: at a fractional scale factor it rounds the client area
@@ -13,3 +15,5 @@ class QWidget;
 // frame's width late. On X11 the place is worked out from what the X server
 // has now, in device pixels.
 QPoint FramePlace(const QWidget *window);
+
+} // namespace korvane

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+namespace korvane {
+
 namespace {
 
 template <class Reply>
@@ -80,3 +82,5 @@ QPoint FramePlace(const QWidget *window)
     const QPoint origin = handle->screen()->geometry().topLeft();
     return QPoint(PlaceFor(native->x(), origin.x(), factor), PlaceFor(native->y(), origin.y(), factor));
 }
+
+} // namespace korvane

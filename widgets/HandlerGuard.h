@@ -7,6 +7,8 @@
 
 #include <exception>
 
+namespace korvane {
+
 // Runs an event handler; an exception that escapes it is reported.
 template <class Handler>
 void RunHandler(Handler &&handler)
@@ -24,3 +26,5 @@ auto Handler(Form *form, void (Form::*handler)())
 {
     return [form, handler] { RunHandler([form, handler] { (form->*handler)(); }); };
 }
+
+} // namespace korvane

@@ -1,5 +1,7 @@
 #include "widgets/LineEditText.h"
 
+namespace korvane {
+
 namespace {
 
 constexpr std::size_t HistorySteps = 10000;
@@ -175,3 +177,5 @@ bool LineEditText::MergeIntoRun(const Change &change)
     }
     return false;
 }
+
+} // namespace korvane

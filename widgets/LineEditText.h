@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <deque>
 
+namespace korvane {
+
 class LineEditText
 {
 public:
@@ -89,3 +91,5 @@ private:
     qsizetype held = 0;     // characters the steps keep
     bool typing = false;    // the last step may take the next typed character
 };
+
+} // namespace korvane

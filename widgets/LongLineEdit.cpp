@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QStyleHints>
 
+namespace korvane {
+
 namespace {
 
 // QLineEdit's bound until one is set.
@@ -234,3 +236,5 @@ void LongLineEdit::RestartBlinking()
     else
         blink.stop();
 }
+
+} // namespace korvane

@@ -17,6 +17,8 @@
 
 class QStyleOptionFrame;
 
+namespace korvane {
+
 class LongLineEdit : public QWidget
 {
     Q_OBJECT
@@ -146,3 +148,5 @@ private:
     QPoint tripleClickAt;
     bool caretShown = true; // the blink's phase
 };
+
+} // namespace korvane

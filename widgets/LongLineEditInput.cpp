@@ -15,6 +15,8 @@
 
 #include <utility>
 
+namespace korvane {
+
 namespace {
 
 // Typed text an edit takes, as QLineEdit decides it: printable, and not
@@ -366,3 +368,5 @@ void LongLineEdit::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     setFocus(Qt::MouseFocusReason);
 }
+
+} // namespace korvane

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace korvane {
+
 namespace {
 
 // Texts up to this length are laid out whole, as QLineEdit lays them out.
@@ -268,3 +270,5 @@ void LongLineEdit::paintEvent(QPaintEvent *)
         layout.drawCursor(&painter, origin, model.Cursor() - stretchStart,
                           style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
 }
+
+} // namespace korvane

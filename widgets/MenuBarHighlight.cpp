@@ -6,6 +6,8 @@
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
+namespace korvane {
+
 namespace {
 
 // The application's style, but for the menu bar's entry under the keyboard
@@ -60,3 +62,5 @@ void EnterMenuBar(QMenuBar *menuBar)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
     QCoreApplication::sendEvent(window, &release);
 }
+
+} // namespace korvane

@@ -5,6 +5,8 @@
 
 class QMenuBar;
 
+namespace korvane {
+
 // After Alt, or F10, the keyboard is on an entry of the menu bar before any
 // menu opens; some styles (Fusion among them) show an entry only while its
 // menu is open. The entry is shown highlighted then too, as it is with its
@@ -15,3 +17,5 @@ void ShowKeyboardHighlight(QMenuBar *menuBar);
 // Puts the keyboard on the menu bar's first entry, as Alt alone does: no
 // menu opens, and screen readers are told of the entry.
 void EnterMenuBar(QMenuBar *menuBar);
+
+} // namespace korvane

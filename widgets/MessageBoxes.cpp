@@ -7,6 +7,8 @@
 #include <QGridLayout>
 #include <QMessageBox>
 
+namespace korvane {
+
 namespace {
 
 QString appTitle;
@@ -67,3 +69,5 @@ void ShowException(std::exception_ptr error)
     }
     ShowCentredBox(QMessageBox::Critical, message);
 }
+
+} // namespace korvane

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace korvane {
+
 // The program's own exception class; its message is shown by the report.
 class Exception : public std::runtime_error
 {
@@ -27,3 +29,5 @@ void ShowMessage(const QString &text);
 // Modal error box for an exception: its message for an Exception, an empty
 // text for anything else that was thrown.
 void ShowException(std::exception_ptr error);
+
+} // namespace korvane

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace korvane {
+
 namespace {
 
 constexpr char ShownBeforeProperty[] = "shownBefore";
@@ -150,3 +152,5 @@ void DesignedSizeKeeper::SpringBack()
     if (FramePlace(window) != place)
         window->move(place);
 }
+
+} // namespace korvane

@@ -14,6 +14,8 @@ class QRect;
 class QTimer;
 class QWidget;
 
+namespace korvane {
+
 // Readies a box, dialog or the log window that is about to be shown: it is
 // kept above the owner, moved to the middle of the owner's screen the first
 // time, left where it was afterwards, and kept inside the screen's available
@@ -54,3 +56,5 @@ private:
     QTimer *const springBack;          // the designed size and place again once a drag has ended
     std::optional<QPoint> normalPlace; // where the frame was last at the designed size
 };
+
+} // namespace korvane

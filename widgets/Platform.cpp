@@ -2,7 +2,11 @@
 
 #include <QGuiApplication>
 
+namespace korvane {
+
 bool PlatformKnowsWindowPlaces()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
+
+} // namespace korvane

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace korvane {
+
 std::vector<ScreenArea> ConnectedScreens()
 {
     std::vector<ScreenArea> screens;
@@ -14,3 +16,5 @@ std::vector<ScreenArea> ConnectedScreens()
     }
     return screens;
 }
+
+} // namespace korvane

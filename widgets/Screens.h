@@ -7,5 +7,9 @@
 
 #include <vector>
 
+namespace korvane {
+
 // Every connected screen's area on the desktop, the primary one first.
 std::vector<ScreenArea> ConnectedScreens();
+
+} // namespace korvane

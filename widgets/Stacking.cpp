@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace korvane {
+
 namespace {
 
 QPointer<QWidget> ownerWindow;
@@ -52,3 +54,5 @@ void SetStaysOnTop(QWidget *window, bool onTop)
         window->setWindowFlags(flags);
     }
 }
+
+} // namespace korvane

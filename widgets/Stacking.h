@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace korvane {
+
 // The application's main window, which every box, dialog and the log window
 // belong to: the window manager keeps them above it, even when it stays on top.
 void SetOwnerWindow(QWidget *owner);
@@ -17,3 +19,5 @@ void KeepAboveOwner(QWidget *window);
 
 // Turns a window's stay-on-top state on or off, in place when it is shown.
 void SetStaysOnTop(QWidget *window, bool onTop);
+
+} // namespace korvane

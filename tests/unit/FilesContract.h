@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+namespace korvane {
+
 // Something at a file's place that is not a regular file of the user's own.
 struct OddFile
 {
@@ -62,3 +64,5 @@ bool FailsOnAFullDisk(const std::function<std::error_code()> &work);
 // Makes the file at path one that nobody may write (read-only by intent),
 // or writable again.
 bool SetReadOnly(const FilePath &path, bool readOnly);
+
+} // namespace korvane

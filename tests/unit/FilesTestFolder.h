@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace korvane {
+
 class TestFolder
 {
 public:
@@ -49,3 +51,5 @@ inline std::string Outcome(std::error_code error)
 {
     return error ? error.message() : "ok";
 }
+
+} // namespace korvane

@@ -9,6 +9,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+namespace korvane {
+
 inline FilePath KnownFolder(REFKNOWNFOLDERID id)
 {
     wchar_t *path = nullptr;
@@ -18,3 +20,5 @@ inline FilePath KnownFolder(REFKNOWNFOLDERID id)
     CoTaskMemFree(path);
     return folder;
 }
+
+} // namespace korvane

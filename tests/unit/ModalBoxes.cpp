@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTimer>
 
+namespace korvane {
+
 std::vector<SeenBox> CloseMessageBoxes(const std::function<void()> &action)
 {
     std::vector<SeenBox> seen;
@@ -35,3 +37,5 @@ void WithModal(const std::function<void()> &open, const std::function<void(QWidg
     watcher.start();
     open();
 }
+
+} // namespace korvane

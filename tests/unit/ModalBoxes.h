@@ -12,6 +12,8 @@ class QWidget;
 #include <functional>
 #include <vector>
 
+namespace korvane {
+
 struct SeenBox
 {
     QString title;
@@ -26,3 +28,5 @@ std::vector<SeenBox> CloseMessageBoxes(const std::function<void()> &action);
 // Runs open, which shows a modal window and waits for it; once that window is
 // up, hands it to interact, which must close it.
 void WithModal(const std::function<void()> &open, const std::function<void(QWidget *)> &interact);
+
+} // namespace korvane

@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+namespace korvane {
+
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
@@ -16,3 +18,5 @@ inline void PrintTo(const QStringList &list, std::ostream *out)
 {
     *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
 }
+
+} // namespace korvane

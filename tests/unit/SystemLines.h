@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace korvane {
+
 inline std::string SystemLines(const std::string &text)
 {
     std::string lines;
@@ -13,3 +15,5 @@ inline std::string SystemLines(const std::string &text)
         lines += c == '\n' ? std::string(SystemLineEnd()) : std::string(1, c);
     return lines;
 }
+
+} // namespace korvane

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+namespace korvane {
+
 inline QByteArray ReadAll(const QString &path)
 {
     QFile file(path);
@@ -16,3 +18,5 @@ inline void WriteAll(const QString &path, const QByteArray &content)
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(content);
 }
+
+} // namespace korvane

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace korvane {
+
 // What the About box of these sessions shows as the build time.
 inline const QString TestBuildTimestamp = QStringLiteral("May  1 2026, 09:05:03");
 
@@ -18,3 +20,5 @@ inline FilePath ExecutableIn(const QTemporaryDir &dir)
 {
     return EncodePath(dir.filePath(QStringLiteral("korvane")));
 }
+
+} // namespace korvane

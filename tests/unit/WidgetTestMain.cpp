@@ -13,6 +13,8 @@
 #include <clocale>
 #include <ctime>
 
+using namespace korvane;
+
 int main(int argc, char *argv[])
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))

@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace korvane {
+
 namespace {
 
 // Stands in for the desktop's browser.
@@ -286,5 +288,7 @@ TEST_F(AboutLink, IsReachableWithTheKeyboardAndTakesThePalettesColour)
     about.setPalette(dark);
     EXPECT_EQ(about.lblInfo2->palette().color(about.lblInfo2->foregroundRole()), QColor(0x80, 0xC0, 0xFF));
 }
+
+} // namespace korvane
 
 #include "test_about.moc"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace korvane {
+
 TEST(ApplicationTitle, FileNameCutAtFirstDotAndLowered)
 {
     const std::pair<const char *, const char *> cases[] = {
@@ -15,3 +17,5 @@ TEST(ApplicationTitle, FileNameCutAtFirstDotAndLowered)
     for (const auto &[path, title] : cases)
         EXPECT_EQ(ApplicationTitle(path), title) << path;
 }
+
+} // namespace korvane

@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+namespace korvane {
+
 TEST(BuildInfo, ThisBuildCarriesTheProjectVersionAndItsLinkTime)
 {
     EXPECT_EQ(GetFileVersionString(ExecutablePath()).toStdString(), ThisProgram.version);
@@ -18,3 +20,5 @@ TEST(BuildInfo, ThisBuildCarriesTheProjectVersionAndItsLinkTime)
                        "([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"));
     EXPECT_TRUE(format.match(QString::fromLatin1(BuildTimestamp())).hasMatch()) << BuildTimestamp();
 }
+
+} // namespace korvane

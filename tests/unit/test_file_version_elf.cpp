@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+namespace korvane {
+
 namespace {
 
 template <class T>
@@ -176,3 +178,5 @@ TEST(FileVersion, FromFiles)
         (void)GetFileVersionString(native(name));
     EXPECT_EQ(descriptors(), before);
 }
+
+} // namespace korvane

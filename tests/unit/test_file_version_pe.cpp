@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace korvane {
+
 TEST(FileVersion, FromFiles)
 {
     QTemporaryDir dir;
@@ -28,3 +30,5 @@ TEST(FileVersion, FromFiles)
     EXPECT_EQ(GetFileVersionString(EncodePath(QStringLiteral(KORVANE_PLAIN_EXECUTABLE))), "")
         << "an executable without the resource";
 }
+
+} // namespace korvane

@@ -17,6 +17,8 @@
 
 #include <sstream>
 
+namespace korvane {
+
 namespace {
 
 constexpr std::size_t Limit = 1 << 20;
@@ -273,3 +275,5 @@ TEST(ExecutablePath, NamesTheRunningExecutable)
     EXPECT_TRUE(executable.isFile());
     EXPECT_EQ(executable.completeBaseName(), QStringLiteral("test_files"));
 }
+
+} // namespace korvane

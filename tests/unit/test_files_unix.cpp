@@ -41,6 +41,8 @@
 #include <sstream>
 #include <vector>
 
+namespace korvane {
+
 namespace {
 
 // The program as these tests name it: its per-user folder and desktop entry.
@@ -1495,3 +1497,5 @@ TEST(NativePath, EveryByteSurvivesTheRoundTrip)
         EXPECT_EQ(EncodePath(text), bytes) << bytes;
     }
 }
+
+} // namespace korvane

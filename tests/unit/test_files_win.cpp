@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+namespace korvane {
+
 namespace {
 
 const ProgramIdentity TestProgram{"Korvane", "korvane", "org.example.korvane", "0.0.1.0", "korvane", ""};
@@ -390,3 +392,5 @@ TEST(NativePath, UnicodeNamesAreTheSystemsOwn)
 }
 
 } // namespace
+
+} // namespace korvane

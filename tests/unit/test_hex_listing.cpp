@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace korvane {
+
 namespace {
 
 std::string Compressed(const std::string &text)
@@ -177,3 +179,5 @@ TEST(Uncompress, ListingReadsBackInEveryAcceptedSpelling)
         EXPECT_EQ(text, "Hello, bench");
     }
 }
+
+} // namespace korvane

@@ -8,6 +8,8 @@
 #include <climits>
 #include <vector>
 
+namespace korvane {
+
 using namespace std::string_literals;
 
 struct IntegerCase
@@ -278,3 +280,5 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ByteOrderMarkAloneStaysFirst", "\xEF\xBB\xBF", "frmMain", "A", "1", "\xEF\xBB\xBF[frmMain]\nA=1\n"},
         WriteCase{"BinaryBytesKept", "\x01\xFF\0junk\n[s]\nk=1\n"s, "s", "k", "2", "\x01\xFF\0junk\n[s]\nk=2\n"s}),
     [](const testing::TestParamInfo<WriteCase> &info) { return info.param.name; });
+
+} // namespace korvane

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+namespace korvane {
+
 namespace {
 
 // A million characters: far past what is laid out at once.
@@ -405,3 +407,5 @@ TEST(LongLineEdit, TheContextMenuOffersWhatQLineEditsDoes)
     EXPECT_EQ(edit.text(), QStringLiteral("zc"));
     menu->close();
 }
+
+} // namespace korvane

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace korvane {
+
 namespace {
 
 using namespace std::chrono;
@@ -286,3 +288,5 @@ TEST(LoggerThreads, FileAndSinkChangeWhileOtherThreadsWrite)
     EXPECT_EQ(std::count(seen.begin(), seen.end(), seen.front()), 4);
     CLog::Destroy();
 }
+
+} // namespace korvane

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+namespace korvane {
+
 namespace {
 
 class LogWindow : public testing::Test
@@ -362,3 +364,5 @@ TEST_F(LogWindow, IsAWindowToScreenReadersAndStaysInsideTheScreen)
     const QRect area = log->screen()->availableGeometry();
     EXPECT_TRUE(area.contains(log->frameGeometry())) << log->frameGeometry().x() << "," << log->frameGeometry().y();
 }
+
+} // namespace korvane

@@ -40,6 +40,8 @@
 #include <memory>
 #include <random>
 
+namespace korvane {
+
 namespace {
 
 QString IniPath(const QTemporaryDir &dir)
@@ -644,3 +646,5 @@ TEST_F(MainWindow, ScreenReadersHearEachFieldByItsLabel)
     EXPECT_NE(QAccessible::queryAccessibleInterface(window->edTextCompressed)->text(QAccessible::Description),
               QAccessible::queryAccessibleInterface(window->edHex)->text(QAccessible::Description));
 }
+
+} // namespace korvane

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+namespace korvane {
+
 TEST(MainWindowFiles, AnInstalledCopyMakesItsFoldersAtClose)
 {
     QTemporaryDir dir;
@@ -33,3 +35,5 @@ TEST(MainWindowFiles, AnInstalledCopyMakesItsFoldersAtClose)
                                                        | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("prefix/bin/korvane.ini"))));
 }
+
+} // namespace korvane

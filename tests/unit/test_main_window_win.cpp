@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+namespace korvane {
+
 namespace {
 
 // As Qt names folders, with forward slashes.
@@ -46,3 +48,5 @@ TEST(MainWindowFiles, AnInstalledCopyKeepsItsFilesInTheUsersApplicationData)
     EXPECT_TRUE(written.contains("LogToFile=0\r\n")) << "the INI beside an installed copy was read";
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("Korvane/korvane.ini"))), "[Logging]\r\nLogToFile=1\r\n");
 }
+
+} // namespace korvane

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace korvane {
+
 namespace {
 
 constexpr int ScreenWidth = 1024;
@@ -259,3 +261,5 @@ TEST_F(SettingsFile, AFileThatIsReadCanBeWrittenBackWithEveryKey)
     EXPECT_EQ(why, std::errc::file_too_large) << why.message();
     EXPECT_EQ(ReadAll(path), tooFull);
 }
+
+} // namespace korvane

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+namespace korvane {
+
 namespace {
 
 // The whole window set of an executable in a temporary folder, with the
@@ -267,3 +269,5 @@ TEST_F(SettingsDialog, ReopeningAfterCancelShowsTheValuesFromBefore)
         QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
     });
 }
+
+} // namespace korvane

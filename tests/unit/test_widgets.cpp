@@ -23,6 +23,8 @@
 
 #include <utility>
 
+namespace korvane {
+
 // With two monitors the primary one comes first, where a window whose place
 // is on no connected screen goes back to (test_widgets_two_screens runs
 // this on two).
@@ -275,3 +277,5 @@ TEST(AccessibleControls, DropDownListsTellTheirValueAndTheirLabel)
         EXPECT_EQ(list->child(i)->state().focused, i == 2) << i;
     box->hidePopup();
 }
+
+} // namespace korvane

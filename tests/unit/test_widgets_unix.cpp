@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFontInfo>
 
+namespace korvane {
+
 TEST(DesignFont, TheFreeFacesNamedLikeTheDesignedOnesAreUsedWhereInstalled)
 {
     if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
@@ -22,3 +24,5 @@ TEST(DesignFont, TheFreeFacesNamedLikeTheDesignedOnesAreUsedWhereInstalled)
     EXPECT_TRUE(QFontInfo(bold).bold());
     EXPECT_TRUE(QFontInfo(FixedPitchDesignFont()).fixedPitch());
 }
+
+} // namespace korvane

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+namespace korvane {
+
 TEST(DesignFont, TheSystemsFacesAreUsedAsTheyAre)
 {
     LoadDesignFaces();
@@ -53,3 +55,5 @@ TEST(DesignFont, FacesTheSystemLacksAreNotAskedFor)
     EXPECT_EQ(InstalledFamilies({missing, installed, missing}), QStringList{installed});
     EXPECT_EQ(InstalledFamilies({missing}), QStringList{missing}) << "with none found, Qt's search is kept";
 }
+
+} // namespace korvane
