@@ -14,11 +14,11 @@
 
 namespace korvane {
 
-void Descriptor::Reset(int newFd)
+void Descriptor::Reset(NativeHandle newHandle)
 {
-    if (fd >= 0)
-        close(fd);
-    fd = newFd;
+    if (handle >= 0)
+        close(int(handle));
+    handle = newHandle;
 }
 
 std::optional<ReadOnlyFile> ReadOnlyFile::Open(const FilePath &path)
@@ -54,12 +54,12 @@ std::string_view SystemLineEnd()
     return "\n";
 }
 
-bool IsSeparator(FilePath::value_type c)
+bool IsSeparator_sys(FilePath::value_type c)
 {
     return c == '/';
 }
 
-std::error_code OpenToRead(const FilePath &path, Descriptor &file)
+std::error_code OpenToRead_sys(const FilePath &path, Descriptor &file)
 {
     Place place;
     if (const std::error_code error = FindPlace(path, place))
@@ -67,7 +67,7 @@ std::error_code OpenToRead(const FilePath &path, Descriptor &file)
     return OpenAt(place, O_RDONLY, file);
 }
 
-std::error_code ReadUpTo(const Descriptor &file, std::size_t limit, std::string &content)
+std::error_code ReadUpTo_sys(const Descriptor &file, std::size_t limit, std::string &content)
 {
     const int fd = file.Get();
     struct stat status;

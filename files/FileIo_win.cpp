@@ -9,11 +9,11 @@
 
 namespace korvane {
 
-void Descriptor::Reset(int newFd)
+void Descriptor::Reset(NativeHandle newHandle)
 {
-    if (fd != -1)
-        CloseHandle(ToHandle(fd));
-    fd = newFd;
+    if (handle != NoHandle)
+        CloseHandle(ToHandle(handle));
+    handle = newHandle;
 }
 
 std::optional<ReadOnlyFile> ReadOnlyFile::Open(const FilePath &path)
@@ -53,17 +53,17 @@ std::string_view SystemLineEnd()
     return "\r\n";
 }
 
-bool IsSeparator(FilePath::value_type c)
+bool IsSeparator_sys(FilePath::value_type c)
 {
     return c == L'\\' || c == L'/';
 }
 
-std::error_code OpenToRead(const FilePath &path, Descriptor &file)
+std::error_code OpenToRead_sys(const FilePath &path, Descriptor &file)
 {
     return OpenOwn(path, GENERIC_READ, OPEN_EXISTING, file);
 }
 
-std::error_code ReadUpTo(const Descriptor &file, std::size_t limit, std::string &content)
+std::error_code ReadUpTo_sys(const Descriptor &file, std::size_t limit, std::string &content)
 {
     content.clear();
     char buffer[65536];

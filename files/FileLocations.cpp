@@ -6,7 +6,7 @@ namespace korvane {
 
 namespace {
 
-bool IsSeparator(FilePath::value_type c)
+bool IsSeparator_sys(FilePath::value_type c)
 {
     return c == '/' || c == std::filesystem::path::preferred_separator;
 }
@@ -15,7 +15,7 @@ bool IsSeparator(FilePath::value_type c)
 
 FilePath ChangeFileExt(const FilePath &path, const FilePath &ext)
 {
-    const auto nameStart = std::find_if(path.rbegin(), path.rend(), IsSeparator);
+    const auto nameStart = std::find_if(path.rbegin(), path.rend(), IsSeparator_sys);
     const auto dot = std::find(path.rbegin(), nameStart, '.');
     // A name without a '.' gets the extension appended.
     const std::size_t stem = dot == nameStart ? path.size() : std::size_t(path.rend() - dot - 1);

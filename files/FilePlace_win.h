@@ -2,7 +2,7 @@
 
 // Where the Windows file code finds a file, by the rules in FileSystem.h: the
 // user's own regular file on a disk, no reparse point. What the reading,
-// saving and logging files share, and how a Descriptor holds a handle.
+// saving and logging files share, and how a Descriptor holds a HANDLE.
 
 #include "files/Descriptor.h"
 #include "files/FilePath.h"
@@ -15,16 +15,15 @@
 
 namespace korvane {
 
-// Windows keeps a kernel handle's significant bits in 32 bits, so that 32-
-// and 64-bit programs can share handles: a Descriptor's int holds one.
-inline HANDLE ToHandle(int fd)
+// A Descriptor holds a HANDLE whole, as its pointer's value.
+inline HANDLE ToHandle(NativeHandle handle)
 {
-    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd));
+    return reinterpret_cast<HANDLE>(handle);
 }
 
-inline int FromHandle(HANDLE handle)
+inline NativeHandle FromHandle(HANDLE handle)
 {
-    return static_cast<int>(reinterpret_cast<intptr_t>(handle));
+    return reinterpret_cast<NativeHandle>(handle);
 }
 
 // GetLastError() as an error code, in the generic codes where one fits.

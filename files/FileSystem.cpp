@@ -12,10 +12,10 @@ std::error_code ReadRegularFile(const FilePath &path, std::size_t limit, std::st
 {
     content.clear();
     Descriptor file;
-    if (const std::error_code error = OpenToRead(path, file))
+    if (const std::error_code error = OpenToRead_sys(path, file))
         return error;
     // One byte more than the limit tells a file that is too large.
-    if (const std::error_code error = ReadUpTo(file, limit + 1, content)) {
+    if (const std::error_code error = ReadUpTo_sys(file, limit + 1, content)) {
         content.clear();
         return error;
     }
@@ -32,33 +32,33 @@ std::error_code SaveFile(const FilePath &path, const std::string &content, std::
         return Error(std::errc::file_too_large);
     if (path.empty())
         return Error(std::errc::no_such_file_or_directory);
-    return SaveOwnFile(path, content, limit);
+    return SaveOwnFile_sys(path, content, limit);
 }
 
 std::error_code LogFile::SetPath(const FilePath &newPath)
 {
     path = newPath;
-    folder.Reset();
+    Forget_sys();
     // No file, as none can be opened under an empty name.
     if (path.empty())
         return Error(std::errc::no_such_file_or_directory);
     if (const std::error_code error = OpenForAppending(path))
         return error;
-    return Reach();
+    return Reach_sys();
 }
 
 std::error_code LogFile::Append(const char *line, std::size_t length)
 {
     if (path.empty())
         return Error(std::errc::no_such_file_or_directory);
-    return AppendReached(line, length);
+    return AppendReached_sys(line, length);
 }
 
 bool NamesParentFolder(const FilePath &path)
 {
     // Each part between separators, the first and the last among them.
     for (auto at = path.begin();;) {
-        const auto end = std::find_if(at, path.end(), IsSeparator);
+        const auto end = std::find_if(at, path.end(), IsSeparator_sys);
         if (end - at == 2 && at[0] == '.' && at[1] == '.')
             return true;
         if (end == path.end())

@@ -21,6 +21,7 @@
 #include "files/FilePath.h"
 
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,6 +88,11 @@ std::error_code AppendLine(const FilePath &path, const char *line, std::size_t l
 class LogFile
 {
 public:
+    LogFile();
+    ~LogFile();
+    LogFile(const LogFile &) = delete;
+    LogFile &operator=(const LogFile &) = delete;
+
     // Sets the path (empty: none, which no_such_file_or_directory tells) and
     // tries the file as OpenForAppending does. The path stays set either
     // way, and each line tries it again.
@@ -96,29 +102,20 @@ public:
     // Appends one line (ending in "\n") as AppendLine does.
     std::error_code Append(const char *line, std::size_t length);
 
-    // Where the last line appended ended, in which file: a file that still
-    // ends there needs no look at its last byte before the next line.
-    struct End
-    {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t size = -1;
-    };
-
 private:
-    // Finds the file's folder and keeps what the platform keeps of it.
-    std::error_code Reach();
-    // Appends to the file at the path set, by way of what Reach kept.
-    std::error_code AppendReached(const char *line, std::size_t length);
+    // What the platform keeps of the file between lines (LogFile_unix.cpp,
+    // LogFile_win.cpp).
+    struct Private;
+
+    // The platform's part: finds the file's folder and keeps what it keeps
+    // of it; forgets it; appends to the file at the path set, by way of
+    // what was kept.
+    std::error_code Reach_sys();
+    void Forget_sys();
+    std::error_code AppendReached_sys(const char *line, std::size_t length);
 
     FilePath path;
-    Descriptor folder;   // the folder that holds the file, once reached
-    FilePath folderPath; // the same, as a path without links
-    std::uint64_t folderDevice = 0;
-    std::uint64_t folderInode = 0;
-    bool shared = false; // sticky, and others may write in it
-    FilePath name;       // the file's name in it
-    End end;
+    std::unique_ptr<Private> d;
 };
 
 // Tries path as AppendLine would, creating it when missing, without writing.

@@ -2,8 +2,9 @@
 
 // What each platform's file code gives the rules that FileSystem.cpp keeps
 // for both (the size limits, clearing on failure, the order of the steps):
-// its primitives, one job to a file (FilePlace*, FileIo*, SaveFile*,
-// LogFile*). Not for use outside files/.
+// its primitives, one job to a file (FilePlace_*, FileIo_*, SaveFile_*,
+// LogFile_*), named with _sys as Qt names its own. Not for use outside
+// files/.
 
 #include "files/Descriptor.h"
 #include "files/FilePath.h"
@@ -21,14 +22,14 @@ inline std::error_code Error(std::errc code)
 
 // Whether c separates the folders of a path: '/' on POSIX, '\' and '/' on
 // Windows.
-bool IsSeparator(FilePath::value_type c);
+bool IsSeparator_sys(FilePath::value_type c);
 
 // Opens the user's own regular file at path for reading, by the rules in
 // FileSystem.h.
-std::error_code OpenToRead(const FilePath &path, Descriptor &file);
+std::error_code OpenToRead_sys(const FilePath &path, Descriptor &file);
 
 // Reads file from where it stands into content, at most limit bytes.
-std::error_code ReadUpTo(const Descriptor &file, std::size_t limit, std::string &content);
+std::error_code ReadUpTo_sys(const Descriptor &file, std::size_t limit, std::string &content);
 
 // Whether a part of path is "..": whoever walks it as text would leave the
 // folder it names.
@@ -36,6 +37,6 @@ bool NamesParentFolder(const FilePath &path);
 
 // Saves content, which lies within limit, as the file at path, which is not
 // empty, as SaveFile promises.
-std::error_code SaveOwnFile(const FilePath &path, const std::string &content, std::size_t limit);
+std::error_code SaveOwnFile_sys(const FilePath &path, const std::string &content, std::size_t limit);
 
 } // namespace korvane

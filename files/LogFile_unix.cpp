@@ -16,6 +16,15 @@ namespace korvane {
 
 namespace {
 
+// Where the last line appended ended, in which file: a file that still ends
+// there needs no look at its last byte before the next line.
+struct LineEnd
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+};
+
 // How long a line waits for another program's lock on the log: 200 ms.
 constexpr int LockTries = 40;
 constexpr useconds_t LockRetryMicroseconds = 5000;
@@ -49,7 +58,7 @@ std::error_code OpenLogFile(const std::string &path, Descriptor &file)
 
 // Appends one line to the log file open at fd, once it is known to be the
 // user's own regular file (with one name, in a shared folder).
-std::error_code AppendTo(int fd, const char *line, std::size_t length, bool shared, LogFile::End *end = nullptr)
+std::error_code AppendTo(int fd, const char *line, std::size_t length, bool shared, LineEnd *end = nullptr)
 {
     // One writer at a time from looking at the last byte to the write (and
     // its taking back), however many programs share the file. The lock is
@@ -110,44 +119,69 @@ std::error_code AppendLine(const FilePath &path, const char *line, std::size_t l
     return AppendTo(file.Get(), line, length, false);
 }
 
-std::error_code LogFile::Reach()
+// The file's folder, kept open while it is the same folder under the path.
+struct LogFile::Private
+{
+    Descriptor folder;   // the folder that holds the file, once reached
+    FilePath folderPath; // the same, as a path without links
+    std::uint64_t folderDevice = 0;
+    std::uint64_t folderInode = 0;
+    bool shared = false; // sticky, and others may write in it
+    FilePath name;       // the file's name in it
+    LineEnd end;
+};
+
+LogFile::LogFile() : d(std::make_unique<Private>())
+{
+}
+
+LogFile::~LogFile() = default;
+
+std::error_code LogFile::Reach_sys()
 {
     Place place;
     if (const std::error_code error = FindPlace(path, place)) {
-        folder.Reset();
+        d->folder.Reset();
         return error;
     }
-    folder = std::move(place.folder);
-    folderPath = place.folderPath;
-    folderDevice = place.folderStatus.st_dev;
-    folderInode = place.folderStatus.st_ino;
-    shared = place.shared;
-    name = place.name;
+    d->folder = std::move(place.folder);
+    d->folderPath = place.folderPath;
+    d->folderDevice = place.folderStatus.st_dev;
+    d->folderInode = place.folderStatus.st_ino;
+    d->shared = place.shared;
+    d->name = place.name;
     return {};
 }
 
-std::error_code LogFile::AppendReached(const char *line, std::size_t length)
+void LogFile::Forget_sys()
+{
+    d->folder.Reset();
+}
+
+std::error_code LogFile::AppendReached_sys(const char *line, std::size_t length)
 {
     // The folder kept is still the one under the path, or it is reached
     // anew, by the whole walk.
     struct stat status;
-    if (!folder || stat(folderPath.c_str(), &status) != 0 || status.st_dev != folderDevice
-        || status.st_ino != folderInode) {
-        if (const std::error_code error = Reach())
+    if (!d->folder || stat(d->folderPath.c_str(), &status) != 0 || status.st_dev != d->folderDevice
+        || status.st_ino != d->folderInode) {
+        if (const std::error_code error = Reach_sys())
             return error;
     }
     // Nothing but the user's own regular file is written: the descriptor is
     // checked before anything goes to it. Opening a FIFO that someone put
     // there does nothing, and never blocks.
     constexpr int flags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    Descriptor file(openat(folder.Get(), name.c_str(), flags));
+    const int folder = d->folder.Get();
+    const char *name = d->name.c_str();
+    Descriptor file(openat(folder, name, flags));
     if (!file && errno == EACCES)
-        file.Reset(openat(folder.Get(), name.c_str(), (flags & ~O_RDWR) | O_WRONLY));
+        file.Reset(openat(folder, name, (flags & ~O_RDWR) | O_WRONLY));
     if (!file && errno == ENOENT)
-        file.Reset(openat(folder.Get(), name.c_str(), flags | O_CREAT | O_EXCL, 0666));
+        file.Reset(openat(folder, name, flags | O_CREAT | O_EXCL, 0666));
     if (!file)
         return LastError();
-    return AppendTo(file.Get(), line, length, shared, &end);
+    return AppendTo(file.Get(), line, length, d->shared, &d->end);
 }
 
 std::error_code OpenForAppending(const FilePath &path)

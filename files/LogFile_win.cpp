@@ -78,13 +78,27 @@ std::error_code AppendLine(const FilePath &path, const char *line, std::size_t l
     return error;
 }
 
-std::error_code LogFile::Reach()
+// Nothing is kept: each line opens the file by its path.
+struct LogFile::Private
 {
-    // Nothing is kept: each line opens the file by its path.
+};
+
+LogFile::LogFile() : d(std::make_unique<Private>())
+{
+}
+
+LogFile::~LogFile() = default;
+
+std::error_code LogFile::Reach_sys()
+{
     return {};
 }
 
-std::error_code LogFile::AppendReached(const char *line, std::size_t length)
+void LogFile::Forget_sys()
+{
+}
+
+std::error_code LogFile::AppendReached_sys(const char *line, std::size_t length)
 {
     return AppendLine(path, line, length);
 }

@@ -47,7 +47,7 @@ std::error_code WriteInPlace(const Place &place, const std::string &content, std
     if (const std::error_code error = OpenAt(place, O_RDWR, file))
         return error;
     std::string old;
-    if (const std::error_code error = ReadUpTo(file, limit + 1, old))
+    if (const std::error_code error = ReadUpTo_sys(file, limit + 1, old))
         return error;
     if (old.size() > limit)
         return Error(std::errc::file_too_large);
@@ -285,7 +285,7 @@ std::error_code SaveOnce(const Place &place, const std::string &content, std::si
 
 } // namespace
 
-std::error_code SaveOwnFile(const FilePath &path, const std::string &content, std::size_t limit)
+std::error_code SaveOwnFile_sys(const FilePath &path, const std::string &content, std::size_t limit)
 {
     Place place;
     if (const std::error_code error = FindPlace(path, place))

@@ -140,7 +140,7 @@ private:
 
 } // namespace
 
-std::error_code SaveOwnFile(const FilePath &path, const std::string &content, std::size_t)
+std::error_code SaveOwnFile_sys(const FilePath &path, const std::string &content, std::size_t)
 {
     const SaveTurn turn(Absolute(path));
     std::error_code error;
