@@ -273,58 +273,24 @@ IniFile::Survey IniFile::SurveyText(const std::vector<std::string_view> &names,
 
 std::vector<IniFile::Change> IniFile::PlanWrites(const std::vector<Entry> &entries) const
 {
-    // The sections written, each with its keys, in the order of their first writes.
-    std::vector<std::string_view> names;
-    std::vector<std::vector<std::string_view>> keysOf;
-    const auto nameOf = [&](std::string_view section) {
-        return std::size_t(
-            std::find_if(names.begin(), names.end(), [&](std::string_view name) { return SameName(name, section); })
-            - names.begin());
-    };
-    const auto keyOf = [](const std::vector<std::string_view> &keys, std::string_view key) {
-        return std::size_t(std::find_if(keys.begin(), keys.end(), [&](std::string_view k) { return SameName(k, key); })
-                           - keys.begin());
-    };
-    for (const Entry &entry : entries) {
-        const std::size_t n = nameOf(entry.section);
-        if (n == names.size()) {
-            names.push_back(entry.section);
-            keysOf.emplace_back();
-        }
-        if (keyOf(keysOf[n], entry.key) == keysOf[n].size())
-            keysOf[n].push_back(entry.key);
-    }
-    const Survey survey = SurveyText(names, keysOf);
-    std::vector<std::size_t> afterLastKey(names.size());
-    for (std::size_t n = 0; n < names.size(); ++n)
+    const Written written = WrittenNames(entries);
+    const Survey survey = SurveyText(written.names, written.keysOf);
+    std::vector<std::size_t> afterLastKey(written.names.size());
+    for (std::size_t n = 0; n < written.names.size(); ++n)
         if (const std::size_t s = survey.sectionOf[n]; s != Survey::None)
             afterLastKey[n] = AfterLastKey(survey.sections[s].header.end, survey.sections[s].end);
 
     // A key's line replaced, or a new line after the section's last key; a
     // key written twice keeps its first place. Sections that are not there
-    // go at the end, each with its keys in the order of their first writes.
+    // go at the end.
     const std::string end(LineEnd());
     std::vector<Change> changes;
-    struct NewSection
-    {
-        std::string name;
-        std::vector<std::pair<std::string, std::string>> keyLines; // key, its line
-    };
-    std::vector<NewSection> added;
+    std::vector<Entry> toNewSections;
     for (const Entry &entry : entries) {
         const std::string keyLine = std::string(entry.key) + '=' + entry.value;
-        const std::size_t n = nameOf(entry.section);
+        const std::size_t n = written.NameOf(entry.section);
         if (survey.sectionOf[n] == Survey::None) {
-            auto it = std::find_if(added.begin(), added.end(),
-                                   [&](const NewSection &section) { return SameName(section.name, entry.section); });
-            if (it == added.end())
-                it = added.insert(added.end(), {std::string(entry.section), {}});
-            const auto key = std::find_if(it->keyLines.begin(), it->keyLines.end(),
-                                          [&](const auto &k) { return SameName(k.first, entry.key); });
-            if (key == it->keyLines.end())
-                it->keyLines.emplace_back(entry.key, keyLine);
-            else
-                key->second = keyLine;
+            toNewSections.push_back(entry);
             continue;
         }
         const auto before = std::find_if(changes.begin(), changes.end(), [&](const Change &c) {
@@ -334,27 +300,77 @@ std::vector<IniFile::Change> IniFile::PlanWrites(const std::vector<Entry> &entri
             before->inserted = before->removed ? keyLine : keyLine + end;
             continue;
         }
-        if (const std::optional<Line> &match = survey.matches[n][keyOf(keysOf[n], entry.key)])
+        if (const std::optional<Line> &match = survey.matches[n][written.KeyOf(n, entry.key)])
             changes.push_back({match->begin, match->textEnd - match->begin, std::string(entry.section),
                                std::string(entry.key), keyLine});
         else
             changes.push_back({afterLastKey[n], 0, std::string(entry.section), std::string(entry.key), keyLine + end});
     }
-    for (const NewSection &section : added) {
-        std::string lines = '[' + section.name + ']' + end;
-        for (const auto &key : section.keyLines)
-            lines += key.second + end;
-        changes.push_back({content.size(), 0, section.name, std::string(), lines});
+    PlanNewSections(toNewSections, changes);
+    PlanLastLineEnd(changes);
+    return changes;
+}
+
+IniFile::Written IniFile::WrittenNames(const std::vector<Entry> &entries)
+{
+    Written written;
+    for (const Entry &entry : entries) {
+        const std::size_t n = written.NameOf(entry.section);
+        if (n == written.names.size()) {
+            written.names.push_back(entry.section);
+            written.keysOf.emplace_back();
+        }
+        if (written.KeyOf(n, entry.key) == written.keysOf[n].size())
+            written.keysOf[n].push_back(entry.key);
     }
+    return written;
+}
+
+std::size_t IniFile::Written::NameOf(std::string_view section) const
+{
+    return std::size_t(
+        std::find_if(names.begin(), names.end(), [&](std::string_view name) { return SameName(name, section); })
+        - names.begin());
+}
+
+std::size_t IniFile::Written::KeyOf(std::size_t n, std::string_view key) const
+{
+    const std::vector<std::string_view> &keys = keysOf[n];
+    return std::size_t(std::find_if(keys.begin(), keys.end(), [&](std::string_view k) { return SameName(k, key); })
+                       - keys.begin());
+}
+
+void IniFile::PlanNewSections(const std::vector<Entry> &entries, std::vector<Change> &changes) const
+{
+    // Each section with its keys in the order of their first writes; a key
+    // written twice takes its last value.
+    const std::string end(LineEnd());
+    const Written written = WrittenNames(entries);
+    std::vector<std::vector<std::string>> lines(written.names.size());
+    for (std::size_t n = 0; n < written.names.size(); ++n)
+        lines[n].resize(written.keysOf[n].size());
+    for (const Entry &entry : entries) {
+        const std::size_t n = written.NameOf(entry.section);
+        lines[n][written.KeyOf(n, entry.key)] = std::string(entry.key) + '=' + entry.value + end;
+    }
+    for (std::size_t n = 0; n < written.names.size(); ++n) {
+        std::string section = '[' + std::string(written.names[n]) + ']' + end;
+        for (const std::string &line : lines[n])
+            section += line;
+        changes.push_back({content.size(), 0, std::string(written.names[n]), std::string(), section});
+    }
+}
+
+void IniFile::PlanLastLineEnd(std::vector<Change> &changes) const
+{
     // Lines that go in after an unended last line go in whole: the line
     // receives its line end first (a line feed after its closing CR).
     const bool unended = content.size() > bodyStart && content.back() != '\n';
     if (unended && std::any_of(changes.begin(), changes.end(), [&](const Change &c) {
             return !c.removed && c.at == content.size();
         }))
-        changes.insert(changes.begin(),
-                       {content.size(), 0, std::string(), std::string(), content.back() == '\r' ? "\n" : end});
-    return changes;
+        changes.insert(changes.begin(), {content.size(), 0, std::string(), std::string(),
+                                         std::string(content.back() == '\r' ? "\n" : LineEnd())});
 }
 
 void IniFile::ApplyChanges(std::vector<Change> changes)

@@ -107,6 +107,21 @@ private:
     };
     // What writing entries changes, decided on the text as it is.
     std::vector<Change> PlanWrites(const std::vector<Entry> &entries) const;
+    // The sections that entries write, each with its keys, in the order of
+    // their first writes (names as the first write spells them).
+    struct Written
+    {
+        std::vector<std::string_view> names;
+        std::vector<std::vector<std::string_view>> keysOf; // for each name
+        // The index of a name or of a key of names[n]; the size when none.
+        std::size_t NameOf(std::string_view section) const;
+        std::size_t KeyOf(std::size_t n, std::string_view key) const;
+    };
+    static Written WrittenNames(const std::vector<Entry> &entries);
+    // Sections that the text lacks, with their keys, go in at its end.
+    void PlanNewSections(const std::vector<Entry> &entries, std::vector<Change> &changes) const;
+    // The unended last line's end, when lines go in after it.
+    void PlanLastLineEnd(std::vector<Change> &changes) const;
     // Makes the changes; several lines put in at one place go in the order
     // of the changes.
     void ApplyChanges(std::vector<Change> changes);
