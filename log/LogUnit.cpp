@@ -146,9 +146,16 @@ void TfrmLog::tmrUpdateTimer()
     const int firstVisibleLine = redMain->cursorForPosition(QPoint(0, 0)).blockNumber();
 
     const UpdatesSuspended suspended(redMain);
-    QTextDocument *document = redMain->document();
-    QTextCursor cursor(document);
+    QTextCursor cursor(redMain->document());
     cursor.beginEditBlock();
+    AppendEntries(cursor);
+    TrimToCapacity(cursor);
+    cursor.endEditBlock();
+    RestoreView(selStart, selLength, firstVisibleLine);
+}
+
+void TfrmLog::AppendEntries(QTextCursor &cursor)
+{
     cursor.movePosition(QTextCursor::End);
     // Neighbouring entries of one colour go in together: the same text, in
     // one insertion.
@@ -168,18 +175,24 @@ void TfrmLog::tmrUpdateTimer()
         cursor.insertText(QString::fromStdString(run), format);
     }
     std::deque<LogEntry>().swap(entries);
+}
 
+void TfrmLog::TrimToCapacity(QTextCursor &cursor)
+{
     const std::uint32_t capacity = maxUiLogLines.load(std::memory_order_relaxed);
     const int lines = LineCount();
-    if (std::uint32_t(lines) > capacity) {
-        cursor.movePosition(QTextCursor::Start);
-        if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, lines - int(capacity)))
-            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
-    cursor.endEditBlock();
+    if (std::uint32_t(lines) <= capacity)
+        return;
+    cursor.movePosition(QTextCursor::Start);
+    if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, lines - int(capacity)))
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
 
+void TfrmLog::RestoreView(int selStart, int selLength, int firstVisibleLine)
+{
     // The selection comes back at the same character positions.
+    QTextDocument *document = redMain->document();
     const int end = document->characterCount() - 1;
     QTextCursor restored(document);
     restored.setPosition(std::min(selStart, end));

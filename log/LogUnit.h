@@ -21,6 +21,7 @@ class QCheckBox;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QTextCursor;
 class QTimer;
 
 namespace korvane {
@@ -83,6 +84,11 @@ private:
     // holds mutex.
     void AddEntry(TColor color, std::string text);
     int LineCount() const;
+    // The timer's steps, with mutex held: the queued entries into the view,
+    // the view cut to the capacity, and the selection and scroll kept.
+    void AppendEntries(QTextCursor &cursor);
+    void TrimToCapacity(QTextCursor &cursor);
+    void RestoreView(int selStart, int selLength, int firstVisibleLine);
 
     BuiltWhenShown contents{[this] { BuildContents(); }};
     const FormInstance<TfrmLog> instance{frmLog, this};
