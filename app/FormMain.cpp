@@ -60,6 +60,8 @@ TfrmMain::TfrmMain(MainWindowHost &windows, QWidget *parent) : QMainWindow(paren
     setFont(DesignFont(QStringLiteral("Tahoma")));
     SetOwnerWindow(this);
     BuildBench();
+    NameEditsForScreenReaders();
+    SetTabOrderAndFocus();
     BuildStatusBar();
     BuildMenu();
     ConnectHandlers();
@@ -120,7 +122,10 @@ void TfrmMain::BuildBench()
     Label4 = label(9, 163, QStringLiteral("Out text"));
     edUncompressed = edit(64, 160, 265, MaxListingLength);
     btnUncompress = button(460, 158, QStringLiteral("Uncompress"));
+}
 
+void TfrmMain::NameEditsForScreenReaders()
+{
     // What a screen reader says of each edit: the label beside it, and for the
     // two listings which one is which.
     for (const auto &[label, edit] : {std::pair<QLabel *, QWidget *>{Label1, edText},
@@ -132,7 +137,10 @@ void TfrmMain::BuildBench()
     }
     edTextCompressed->setAccessibleDescription(QStringLiteral("The compressed text as a hex listing"));
     edHex->setAccessibleDescription(QStringLiteral("The hex listing to uncompress"));
+}
 
+void TfrmMain::SetTabOrderAndFocus()
+{
     setTabOrder(edText, btnCompressText);
     setTabOrder(btnCompressText, edTextCompressed);
     setTabOrder(edTextCompressed, edHex);

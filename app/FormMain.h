@@ -78,6 +78,8 @@ private:
     void FormDestroy();
 
     void BuildBench();
+    void NameEditsForScreenReaders();
+    void SetTabOrderAndFocus();
     void BuildStatusBar();
     void BuildMenu();
     void ConnectHandlers();

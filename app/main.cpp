@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -131,6 +132,60 @@ QIcon WindowIcon()
     return icon;
 }
 
+void TellNotes(const std::vector<std::string> &notes)
+{
+    for (const std::string &note : notes)
+        std::fprintf(stderr, "%s: %s\n", ThisProgram.command.c_str(), note.c_str());
+}
+
+// What must be settled before the application object is made: the
+// platform, the session bus, and where plugins may come from.
+void PrepareQt(int argc, char *argv[], const FilePath &exePath)
+{
+    ChoosePlatform(argc, argv);
+    StayOffAbsentSessionBus();
+    // Qt adds the executable's folder to the folders it loads plugins from
+    // as the application object is made: from one that others may change,
+    // none are taken.
+    if (!LoadsPluginsBeside(exePath)) {
+        KeepPluginsFromBeside(exePath);
+        std::fprintf(stderr, "%s: no plugins are loaded from beside the executable: %s\n", ThisProgram.command.c_str(),
+                     "its folder, or one in it, may be changed by another user");
+    }
+}
+
+// What every window takes from the application: icon, accessible
+// controls, fixed dialogs, the designed faces and font.
+void SetUpApplication()
+{
+    QApplication::setWindowIcon(WindowIcon());
+    InstallAccessibleControls();
+    KeepFixedDialogsFixed();
+    LoadDesignFaces();
+    UseDesignFontByDefault();
+    // Lets Wayland task bars match the windows with the desktop entry.
+    QGuiApplication::setDesktopFileName(QString::fromStdString(ThisProgram.appId));
+}
+
+// Creates the four windows, shows the main one and runs the event loop.
+// Whatever escapes start-up or the event loop is reported; the exit code
+// stays 0. The windows are torn down after the event loop, log window first
+// and main window last.
+void RunWindows(const FilePath &exePath)
+{
+    ApplicationWindows windows(ThisProgram, exePath, QString::fromLatin1(BuildTimestamp()));
+    RunHandler([&windows] {
+        windows.Create();
+        // A request to end (a session ending, Ctrl+C) closes the main window as its user would.
+        const EndRequests endRequests([] {
+            if (frmMain)
+                frmMain->close();
+        });
+        frmMain->show();
+        QApplication::exec();
+    });
+}
+
 } // namespace
 
 } // namespace korvane
@@ -143,10 +198,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QString::fromStdString(ThisProgram.command));
     // Found once: it names the files and the title.
     const FilePath exePath = ExecutablePath();
-    for (const std::string &note : KeepRootsEnvironment())
-        std::fprintf(stderr, "%s: %s\n", ThisProgram.command.c_str(), note.c_str());
-    for (const std::string &note : ClaimOwnHome())
-        std::fprintf(stderr, "%s: %s\n", ThisProgram.command.c_str(), note.c_str());
+    TellNotes(KeepRootsEnvironment());
+    TellNotes(ClaimOwnHome());
     UseStartingConsole();
     if (const std::optional<int> status = HandleCommandLine(argc, argv, ThisProgram, exePath))
         return *status;
@@ -154,43 +207,13 @@ int main(int argc, char *argv[])
     invokedAs = ShellQuoted(argc > 0 && *argv[0] ? argv[0] : ThisProgram.command);
     runtimeFolder.emplace(ThisProgram);
 
-    ChoosePlatform(argc, argv);
-    StayOffAbsentSessionBus();
-    // Qt adds the executable's folder to the folders it loads plugins from
-    // as the application object is made: from one that others may change,
-    // none are taken.
-    if (!LoadsPluginsBeside(exePath)) {
-        KeepPluginsFromBeside(exePath);
-        std::fprintf(stderr, "%s: no plugins are loaded from beside the executable: %s\n", ThisProgram.command.c_str(),
-                     "its folder, or one in it, may be changed by another user");
-    }
+    PrepareQt(argc, argv, exePath);
     const QtMessageHandler previous = qInstallMessageHandler(HoldStartUpMessages);
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);
     std::fputs(heldMessages.c_str(), stderr);
-    QApplication::setWindowIcon(WindowIcon());
-    InstallAccessibleControls();
-    KeepFixedDialogsFixed();
-    LoadDesignFaces();
-    UseDesignFontByDefault();
-    // Lets Wayland task bars match the windows with the desktop entry.
-    QGuiApplication::setDesktopFileName(QString::fromStdString(ThisProgram.appId));
-
-    {
-        // Torn down after the event loop, log window first and main window last.
-        ApplicationWindows windows(ThisProgram, exePath, QString::fromLatin1(BuildTimestamp()));
-        // Whatever escapes start-up or the event loop is reported; the exit code stays 0.
-        RunHandler([&windows] {
-            windows.Create();
-            // A request to end (a session ending, Ctrl+C) closes the main window as its user would.
-            const EndRequests endRequests([] {
-                if (frmMain)
-                    frmMain->close();
-            });
-            frmMain->show();
-            QApplication::exec();
-        });
-    }
+    SetUpApplication();
+    RunWindows(exePath);
     // Qt 6.4's Wayland client can deadlock as it tears down its display (the
     // destructor waits for its event thread, which waits in
     // wl_display_read_events for a read that never comes), and the program
