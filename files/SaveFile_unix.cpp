@@ -175,23 +175,16 @@ bool CopyExtendedAttributes(const Place &place, const struct stat &old, int to)
     return true;
 }
 
-// Replaces the file at the place (missing when old is null) by a new file in
-// the same folder holding content, put in its place only after every byte is
-// written and synced, so that the file ends either as it was or wholly new.
-// The new file has no name until that moment where the system allows it
-// (O_TMPFILE), so that a save cut short leaves nothing behind; elsewhere a
-// temporary name is used, which the next save removes. Group, permissions and
-// extended attributes are kept; where they cannot be, the content is written
-// in place instead. (QSaveFile does not fit: its commit after a failed
-// flush empties the file on a full disk.)
-std::error_code ReplaceFile(const Place &place, const std::string &content, const struct stat *old, std::size_t limit,
-                            bool unnamed = true)
+// A new file in the place's folder for a save, locked from before it has a
+// name, so that no other save takes it for a leftover (the lock goes when
+// the file is closed): unnamed (O_TMPFILE) where the file system has such
+// files and unnamed is asked, else under a temporary name. unnamed then
+// tells which it is.
+std::error_code CreateTemporary(const Place &place, bool &unnamed, Descriptor &file, std::string &temporary)
 {
-    RemoveLeftovers(place);
     const int folder = place.folder.Get();
-    std::string temporary;
     // Created as any new file is: the umask or the folder's default ACL decides.
-    Descriptor file(unnamed ? openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1);
+    file.Reset(unnamed ? openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1);
     for (int attempt = 0; !file && attempt < 100; ++attempt) {
         if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return LastError();
@@ -207,10 +200,62 @@ std::error_code ReplaceFile(const Place &place, const std::string &content, cons
     }
     if (!file)
         return LastError();
-    // Locked before it has a name, so that no other save takes it for a
-    // leftover; the lock goes when the file is closed.
     if (unnamed && flock(file.Get(), LOCK_EX) != 0)
         return LastError();
+    return {};
+}
+
+// How the new file took over what the old one had that a rename would lose.
+enum class Takeover {
+    Done,
+    OldReplaced, // another save put a new file in its place since it was looked at
+    NotPossible, // its group or extended attributes cannot be kept
+    Failed,      // errno tells why
+};
+
+Takeover TakeOverOldFile(const Place &place, const struct stat &old, int fd)
+{
+    if (!StillNamed(place.folder.Get(), place.name.c_str(), old))
+        return Takeover::OldReplaced;
+    const bool kept =
+        (old.st_gid == getegid() || fchown(fd, uid_t(-1), old.st_gid) == 0) && CopyExtendedAttributes(place, old, fd);
+    if (!kept)
+        return Takeover::NotPossible;
+    return fchmod(fd, old.st_mode & 07777) == 0 ? Takeover::Done : Takeover::Failed;
+}
+
+// Names the unnamed file open at fd in the place's folder, for the moment
+// of the rename only; false where there is no /proc to name it through, or
+// a file system that will not.
+bool NameUnnamed(const Place &place, int fd, std::string &temporary)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int linked = 0;
+    do {
+        temporary = NewTemporaryName(place.name);
+        linked = linkat(AT_FDCWD, self.c_str(), place.folder.Get(), temporary.c_str(), AT_SYMLINK_FOLLOW);
+    } while (linked != 0 && errno == EEXIST);
+    return linked == 0;
+}
+
+// Replaces the file at the place (missing when old is null) by a new file in
+// the same folder holding content, put in its place only after every byte is
+// written and synced, so that the file ends either as it was or wholly new.
+// The new file has no name until that moment where the system allows it
+// (O_TMPFILE), so that a save cut short leaves nothing behind; elsewhere a
+// temporary name is used, which the next save removes. Group, permissions and
+// extended attributes are kept; where they cannot be, the content is written
+// in place instead. (QSaveFile does not fit: its commit after a failed
+// flush empties the file on a full disk.)
+std::error_code ReplaceFile(const Place &place, const std::string &content, const struct stat *old, std::size_t limit,
+                            bool unnamed = true)
+{
+    RemoveLeftovers(place);
+    const int folder = place.folder.Get();
+    Descriptor file;
+    std::string temporary;
+    if (const std::error_code error = CreateTemporary(place, unnamed, file, temporary))
+        return error;
     const auto fail = [&] {
         const std::error_code error = LastError();
         file.Reset();
@@ -219,38 +264,25 @@ std::error_code ReplaceFile(const Place &place, const std::string &content, cons
         return error;
     };
 
-    if (old) {
-        // Another save put a new file in its place since it was looked at: a
-        // save of what is there now.
-        if (!StillNamed(folder, place.name.c_str(), *old)) {
-            fail();
-            return Error(std::errc::resource_unavailable_try_again);
-        }
-        const bool kept = (old->st_gid == getegid() || fchown(file.Get(), uid_t(-1), old->st_gid) == 0)
-                          && CopyExtendedAttributes(place, *old, file.Get());
-        if (!kept) {
-            fail();
-            return WriteInPlace(place, content, limit);
-        }
-        if (fchmod(file.Get(), old->st_mode & 07777) != 0)
-            return fail();
+    switch (old ? TakeOverOldFile(place, *old, file.Get()) : Takeover::Done) {
+    case Takeover::Done:
+        break;
+    case Takeover::OldReplaced:
+        // A save of what is there now.
+        fail();
+        return Error(std::errc::resource_unavailable_try_again);
+    case Takeover::NotPossible:
+        fail();
+        return WriteInPlace(place, content, limit);
+    case Takeover::Failed:
+        return fail();
     }
     if (!WriteAll(file.Get(), content.data(), content.size()) || fsync(file.Get()) != 0)
         return fail();
-    if (unnamed) {
-        // Named for the moment of the rename only.
-        const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
-        int linked = 0;
-        do {
-            temporary = NewTemporaryName(place.name);
-            linked = linkat(AT_FDCWD, self.c_str(), folder, temporary.c_str(), AT_SYMLINK_FOLLOW);
-        } while (linked != 0 && errno == EEXIST);
-        if (linked != 0) {
-            // No /proc to name it through, or a file system that will not: a
-            // named file after all.
-            file.Reset();
-            return ReplaceFile(place, content, old, limit, false);
-        }
+    if (unnamed && !NameUnnamed(place, file.Get(), temporary)) {
+        // A named file after all.
+        file.Reset();
+        return ReplaceFile(place, content, old, limit, false);
     }
     if (renameat(folder, temporary.c_str(), folder, place.name.c_str()) != 0) {
         // Removed under it by something else than a save: a new try.

@@ -37,31 +37,27 @@ void RemoveLeftovers(const FilePath &folder, const FilePath &name)
     FindClose(search);
 }
 
-// One save of content over what is at the path now.
-std::error_code SaveOnce(const FilePath &path, const std::string &content)
+// Whether the user's own file is at target (old), or nothing is; a
+// read-only file is read-only by intent, and not saved over.
+std::error_code LookAtOld(const FilePath &target, bool &old)
 {
-    const FilePath target = Absolute(path);
-    const FilePath folder = FolderOf(target);
-    const FilePath name = NameOf(target);
-    bool old = false;
-    {
-        Descriptor existing;
-        const std::error_code error = OpenOwn(target, GENERIC_READ, OPEN_EXISTING, existing);
-        if (error && error != std::errc::no_such_file_or_directory)
-            return error;
-        old = !error;
-        if (old) {
-            BY_HANDLE_FILE_INFORMATION info;
-            // A read-only file is read-only by intent.
-            if (GetFileInformationByHandle(ToHandle(existing.Get()), &info)
-                && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
-                return Error(std::errc::permission_denied);
-        }
-    }
-    RemoveLeftovers(folder, name);
+    Descriptor existing;
+    const std::error_code error = OpenOwn(target, GENERIC_READ, OPEN_EXISTING, existing);
+    if (error && error != std::errc::no_such_file_or_directory)
+        return error;
+    old = !error;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (old && GetFileInformationByHandle(ToHandle(existing.Get()), &info)
+        && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+        return Error(std::errc::permission_denied);
+    return {};
+}
 
+// A new file beside name in folder, under a temporary name of its own,
+// open to this program alone.
+std::error_code CreateTemporary(const FilePath &folder, const FilePath &name, Descriptor &file, FilePath &temporary)
+{
     std::random_device random;
-    FilePath temporary;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
         wchar_t suffix[16];
@@ -73,14 +69,32 @@ std::error_code SaveOnce(const FilePath &path, const std::string &content)
     }
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
-    Descriptor file(FromHandle(handle));
+    file.Reset(FromHandle(handle));
+    return {};
+}
+
+// One save of content over what is at the path now.
+std::error_code SaveOnce(const FilePath &path, const std::string &content)
+{
+    const FilePath target = Absolute(path);
+    const FilePath folder = FolderOf(target);
+    const FilePath name = NameOf(target);
+    bool old = false;
+    if (const std::error_code error = LookAtOld(target, old))
+        return error;
+    RemoveLeftovers(folder, name);
+
+    Descriptor file;
+    FilePath temporary;
+    if (const std::error_code error = CreateTemporary(folder, name, file, temporary))
+        return error;
     const auto fail = [&] {
         const std::error_code error = LastError();
         file.Reset();
         DeleteFileW(temporary.c_str());
         return error;
     };
-    if (!WriteAllAt(handle, 0, content.data(), content.size()) || !FlushFileBuffers(handle))
+    if (!WriteAllAt(ToHandle(file.Get()), 0, content.data(), content.size()) || !FlushFileBuffers(ToHandle(file.Get())))
         return fail();
     file.Reset();
     // The old file's ACL, attributes and streams stay with the new content.
