@@ -327,27 +327,9 @@ void MillionLines()
                 after - before, capacity, allowed, after - before <= allowed + 2048 ? "met" : "MISSED");
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Each benchmark of the program beside its floor.
+void RegisterPairs()
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication application(argc, argv);
-    // Five repetitions each unless told otherwise; the ratios use the medians.
-    std::vector<char *> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data()});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    QTemporaryDir dir;
-    folder = &dir;
-    ApplicationWindows set(ThisProgram, QFile::encodeName(dir.filePath(QStringLiteral("korvane"))).toStdString(),
-                           QStringLiteral("May  1 2026, 09:05:03"));
-    set.Create();
-    windows = &set;
-    frmMain->show();
-
     const std::string text1000 = Text1000();
     auto pair = [](const std::string &name, auto program, auto floor) {
         benchmark::RegisterBenchmark(name.c_str(), program);
@@ -379,15 +361,12 @@ int main(int argc, char *argv[])
             std::string("INI ") + name + " save", [path](benchmark::State &s) { IniSave(s, path); },
             [path](benchmark::State &s) { IniSaveFloor(s, path); });
     }
+}
 
-    // Measured first, before other benchmarks have grown the heap.
-    MillionLines();
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    // Each figure beside its floor (in the benchmarks' unit, nanoseconds) and
-    // its target; a miss is marked.
+// Each figure beside its floor (in the benchmarks' unit, nanoseconds) and
+// its target; a miss is marked.
+void PrintRatios(const RatioReporter &reporter)
+{
     std::printf("\n%-40s %12s %12s %6s %7s\n", "program / floor", "program ns", "floor ns", "ratio", "target");
     for (const auto &[name, seconds] : reporter.seconds) {
         if (name.size() > std::strlen(Floor)
@@ -403,6 +382,37 @@ int main(int argc, char *argv[])
         std::printf("%-40s %12.0f %12.0f %6.2f %7.1f %s\n", name.c_str(), seconds, floor->second, ratio, target,
                     ratio > target ? "MISSED" : "");
     }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    // Five repetitions each unless told otherwise; the ratios use the medians.
+    std::vector<char *> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data()});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    QTemporaryDir dir;
+    folder = &dir;
+    ApplicationWindows set(ThisProgram, QFile::encodeName(dir.filePath(QStringLiteral("korvane"))).toStdString(),
+                           QStringLiteral("May  1 2026, 09:05:03"));
+    set.Create();
+    windows = &set;
+    frmMain->show();
+
+    RegisterPairs();
+
+    // Measured first, before other benchmarks have grown the heap.
+    MillionLines();
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }
