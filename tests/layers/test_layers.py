@@ -4,27 +4,34 @@ the folders, the libraries without widgets (korvane_files, korvane_log, ...)
 reach neither Qt's Gui or Widgets modules nor a library with widgets
 (korvane_widgets, the *_ui ones), by link or by include.
 
-The argument lists Qt Core's include folders (as CMake has them, between
-semicolons); the one that holds QtCore/ holds every Qt module's headers."""
+What each library is made of and links is CMake's own account: the project
+configured once more in a scratch folder, with its link graph written out
+(--graphviz) and its code model asked for through the file API.
 
+Arguments: cmake, its generator, and Qt Core's include folders (as CMake has
+them, between semicolons); the one that holds QtCore/ holds every Qt
+module's headers."""
+
+import json
 import os
 import re
+import shutil
+import subprocess
 import sys
+import tempfile
 import unittest
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-# From the bottom up, as the README's layout table lists them.
+# From the bottom up, as HACKING.md's table of layers lists them.
 LAYERS = ["base", "files", "widgets", "codec", "log", "settings", "about", "app"]
 # Above every layer: they may use any of them, and nothing uses them.
 USERS = ["tests", "bench", "fuzz"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-LIBRARY = re.compile(r"\bkorvane_([a-z]+)")
+LIBRARY = re.compile(r"korvane_([a-z]+)")
 QT_INCLUDE = ""
+CMAKE, GENERATOR = "cmake", "Ninja"
 # What a library without widgets may use of Qt.
 PLAIN_QT_MODULES = {"Core"}
-ADD_LIBRARY = re.compile(r"add_library\((\w+)\s+(?:STATIC|OBJECT|SHARED|MODULE)?([^)]*)\)")
-TARGET_SOURCES = re.compile(r"target_sources\((\w+)\s+(?:PRIVATE|PUBLIC|INTERFACE)([^)]*)\)")
-TARGET_LINKS = re.compile(r"target_link_libraries\((\w+)([^)]*)\)")
 SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>", re.M)
 
 
@@ -33,6 +40,61 @@ def sources(folder):
         for name in names:
             if name.endswith((".cpp", ".h", ".in")):
                 yield os.path.join(root, name)
+
+
+class Model:
+    """The project as CMake configures it: each library's direct links (the
+    libraries and Qt modules it names, not the tools it runs) and the source
+    files it is built from, relative to the source folder."""
+
+    links = None
+    sources = None
+
+    @classmethod
+    def load(cls):
+        if cls.links is not None:
+            return
+        scratch = tempfile.mkdtemp(prefix="korvane-layers-")
+        try:
+            query = os.path.join(scratch, ".cmake", "api", "v1", "query")
+            os.makedirs(query)
+            open(os.path.join(query, "codemodel-v2"), "w").close()
+            graph = os.path.join(scratch, "graph", "links.dot")
+            subprocess.run([CMAKE, "-S", SOURCE, "-B", scratch, "-G", GENERATOR, "-DBUILD_TESTING=OFF",
+                            "--graphviz=" + graph], check=True, stdout=subprocess.DEVNULL)
+            with open(graph, encoding="utf-8") as file:
+                dot = file.read()
+            cls.links = cls.read_links(dot)
+            cls.sources = cls.read_sources(os.path.join(scratch, ".cmake", "api", "v1", "reply"))
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
+
+    @staticmethod
+    def read_links(dot):
+        names = dict(re.findall(r'^\s*"(node\d+)" \[ label = "([^"]+)", shape = (?:\w+) \];', dot, re.M))
+        tools = {node for node, shape in re.findall(r'^\s*"(node\d+)" \[ label = "[^"]+", shape = (\w+) \];', dot, re.M)
+                 if shape == "egg"}  # executables: the tools a build runs
+        links = {}
+        for source, target in re.findall(r'^\s*"(node\d+)" -> "(node\d+)"', dot, re.M):
+            links.setdefault(names[source], [])
+            if target not in tools:
+                links[names[source]].append(names[target])
+        return links
+
+    @staticmethod
+    def read_sources(reply):
+        index = max(name for name in os.listdir(reply) if name.startswith("index-"))
+        with open(os.path.join(reply, index), encoding="utf-8") as file:
+            codemodel = json.load(file)["reply"]["codemodel-v2"]["jsonFile"]
+        with open(os.path.join(reply, codemodel), encoding="utf-8") as file:
+            targets = json.load(file)["configurations"][0]["targets"]
+        sources = {}
+        for target in targets:
+            with open(os.path.join(reply, target["jsonFile"]), encoding="utf-8") as file:
+                detail = json.load(file)
+            sources[target["name"]] = {source["path"] for source in detail.get("sources", [])
+                                       if not os.path.isabs(source["path"])}
+        return sources
 
 
 class Layers(unittest.TestCase):
@@ -49,15 +111,16 @@ class Layers(unittest.TestCase):
 
     def test_libraries_link_only_downwards(self):
         # Each folder's libraries are named after it (korvane_log, korvane_log_ui).
-        for rank, folder in enumerate(LAYERS):
-            with open(os.path.join(SOURCE, folder, "CMakeLists.txt"), encoding="utf-8") as file:
-                text = file.read()
-            for link in re.findall(r"target_link_libraries\(([^)]*)\)", text):
-                for library in LIBRARY.findall(link):
-                    if library == "build":  # the executable's own build info, in app/
-                        continue
-                    self.assertIn(library, LAYERS[:rank + 1], "%s links korvane_%s" % (folder, library))
-
+        Model.load()
+        for library, links in Model.links.items():
+            folder = LIBRARY.match(library)
+            if not folder or folder.group(1) not in LAYERS:
+                continue
+            rank = LAYERS.index(folder.group(1))
+            for link in links:
+                linked = LIBRARY.match(link)
+                if linked and linked.group(1) != "build":  # the executable's own build info, in app/
+                    self.assertIn(linked.group(1), LAYERS[:rank + 1], "%s links %s" % (library, link))
 
 def with_widgets(library):
     return library == "korvane_widgets" or library.endswith("_ui")
@@ -65,38 +128,23 @@ def with_widgets(library):
 
 def libraries(folder):
     """The folder's libraries: {name: (set of its source files, its links)}.
-    A source named with a CMake variable (SaveFile_${KORVANE_PLATFORM}.cpp)
-    stands for each file it can name; a header goes with the source of its
-    name, or, with none, to the folder's library without widgets."""
-    with open(os.path.join(SOURCE, folder, "CMakeLists.txt"), encoding="utf-8") as file:
-        text = re.sub(r"#.*", "", file.read())
-    found = {}
+    A header goes with the source of its name, or, with none, to the
+    folder's library without widgets."""
+    Model.load()
     names = os.listdir(os.path.join(SOURCE, folder))
-    for pattern, add in ((ADD_LIBRARY, True), (TARGET_SOURCES, False)):
-        for library, listed in pattern.findall(text):
-            if not add and library not in found:
-                continue
-            files, _ = found.setdefault(library, (set(), []))
-            for source in listed.split():
-                if source.startswith("${"):
-                    continue  # made by the build
-                stem = re.compile("^" + re.sub(r"\\\$\\\{\w+\\\}", r"\\w+", re.escape(source)) + "$")
-                files.update(name for name in names if stem.match(name))
-                # SaveFile_${KORVANE_PLATFORM}.cpp implements SaveFile.h.
-                files.add(re.sub(r"_?\$\{\w+\}", "", source).replace(".cpp", ".h"))
-    for library, links in TARGET_LINKS.findall(text):
-        if library in found:
-            found[library][1].extend(links.split())
-    for library, (files, _) in found.items():
-        files.update(re.sub(r"\.cpp$", ".h", name) for name in list(files) if name.endswith(".cpp"))
-        files.intersection_update(names)
+    found = {}
+    for library, paths in Model.sources.items():
+        files = {os.path.basename(path) for path in paths if os.path.dirname(path) == folder}
+        if files and LIBRARY.match(library):
+            files.update(re.sub(r"\.cpp$", ".h", name) for name in list(files) if name.endswith(".cpp"))
+            files.intersection_update(names)
+            found[library] = (files, Model.links.get(library, []))
     owned = set().union(*(files for files, _ in found.values())) if found else set()
     plain = [library for library in found if not with_widgets(library)] or list(found)
     for name in names:
         if name.endswith(".h") and name not in owned and plain:
             found[plain[0]][0].add(name)
     return found
-
 
 def qt_module(header):
     """The Qt module whose include folder holds header (QScreen: Gui), or None."""
@@ -160,6 +208,7 @@ class PlainLibraries(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    CMAKE, GENERATOR = sys.argv.pop(1), sys.argv.pop(1)
     folders = sys.argv.pop(1).split(";") if len(sys.argv) > 1 else []
     QT_INCLUDE = next((f for f in folders if os.path.isdir(os.path.join(f, "QtCore"))), "")
     unittest.main()
