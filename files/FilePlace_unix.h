@@ -1,8 +1,8 @@
 #pragma once
 
-// Where the POSIX file code finds a file, by the rules in FileSystem.h: the
-// walk to its folder, one name at a time by descriptor, and what may lie at
-// its place. What the reading, saving and logging files share.
+// Helpers of FileIo_unix.cpp, SaveFile_unix.cpp and LogFile_unix.cpp:
+// FindPlace walks to a file's folder one name at a time by descriptor, by
+// the rules in FileSystem.h; LookAt and OpenAt check what lies at the place.
 
 #include "files/Descriptor.h"
 

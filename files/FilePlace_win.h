@@ -1,8 +1,9 @@
 #pragma once
 
-// Where the Windows file code finds a file, by the rules in FileSystem.h: the
-// user's own regular file on a disk, no reparse point. What the reading,
-// saving and logging files share, and how a Descriptor holds a HANDLE.
+// Helpers of FileIo_win.cpp, SaveFile_win.cpp and LogFile_win.cpp: OpenOwn,
+// which opens a file by the rules in FileSystem.h (the user's own regular
+// file on a disk, no reparse point), GetLastError() as an error_code, and
+// the HANDLE held in a Descriptor.
 
 #include "files/Descriptor.h"
 #include "files/FilePath.h"

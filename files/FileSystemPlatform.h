@@ -1,10 +1,9 @@
 #pragma once
 
-// What each platform's file code gives the rules that FileSystem.cpp keeps
-// for both (the size limits, clearing on failure, the order of the steps):
-// its primitives, one job to a file (FilePlace_*, FileIo_*, SaveFile_*,
-// LogFile_*), named with _sys as Qt names its own. Not for use outside
-// files/.
+// The primitives that each platform implements (FileIo_*, SaveFile_*, one
+// job to a file) and FileSystem.cpp calls, which keeps the rules that hold
+// everywhere: size limits, clearing on failure, the order of the steps.
+// Named with _sys, as Qt names its own. Not for use outside files/.
 
 #include "files/Descriptor.h"
 #include "files/FilePath.h"
