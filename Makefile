@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Korvane: `make run` starts the program, `make test` runs every test.
 # Both install missing Debian packages first (through sudo when not root):
 # building and running need only the compiler, Qt and zlib; the test tools

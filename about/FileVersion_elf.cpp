@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "files/FileSystem.h"
 #include "about/FileVersion.h"
 #include "about/VersionNote_elf.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "about/FileVersion.h"
 
 #include <windows.h>

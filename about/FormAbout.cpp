@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "about/FormAbout.h"
 
 #include "widgets/AccessibleRole.h"

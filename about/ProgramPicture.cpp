@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "about/ProgramPicture.h"
 
 #include "widgets/AccessibleRole.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "about/VersionNote_elf.h"
 
 #include <elf.h>

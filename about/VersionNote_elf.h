@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The file version that an ELF executable carries: two 32-bit words in a note

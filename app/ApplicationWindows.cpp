@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "app/ApplicationWindows.h"
 
 #include "base/AppTitle.h"

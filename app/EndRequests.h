@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Requests from outside to end the program (on POSIX SIGTERM, SIGINT and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "files/Descriptor.h"
 #include "app/EndRequests.h"
 

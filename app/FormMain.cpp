@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "app/FormMain.h"
 
 #include "widgets/AltLetterFilter.h"

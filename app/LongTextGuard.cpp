@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "app/LongTextGuard.h"
 
 #include "widgets/ClipboardText.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Keeps a paste into a QLineEdit quick. QLineEdit inserts a paste as one undo

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A mark that a copy of the program is running, for as long as it lives: on

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "app/RunningCopy.h"
 
 #include <windows.h>

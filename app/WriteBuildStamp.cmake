@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the source that fixes the build time into the executable. Run before
 # each link, so that the time changes whenever the executable is linked anew.
 # The compiler's __DATE__ and __TIME__ honour SOURCE_DATE_EPOCH.

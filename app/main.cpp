@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "files/FileLocations.h"
 #include "files/NativePath.h"
 #include "widgets/AccessibleControls.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "base/AppTitle.h"
 
 #include <cctype>

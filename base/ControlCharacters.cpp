@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "base/ControlCharacters.h"
 
 #include <cstring>

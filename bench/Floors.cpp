@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "bench/Floors.h"
 
 #include <cstdio>

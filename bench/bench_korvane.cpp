@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmarks of the program's own work, each beside its floor (the least the
 // same result needs) in the same run; the summary prints program/floor.
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+
 """The sizes of what a Windows user downloads, the portable zip and the
 installer in the Windows build folder given, the zip's against its aim."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for the start-up benchmark: the least a Qt Widgets program does
 // to show a window with some text in it.
 

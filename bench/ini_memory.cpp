@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Peak memory of reading an INI file and writing one key into it, or of the
 // floor, reading the same file into one buffer. Prints the growth of the
 // peak resident size in kB: "ini_memory program|floor FILE".

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+
 """A huge paste as a user meets it, on Xvfb with openbox: 100 MB on the
 clipboard, in either form of UTF-8 text, pasted into the text to compress.
 Measured: how long the paste takes from the key press until the box that

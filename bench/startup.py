@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+
 """Start-up as a user meets it: from launching the process until its main
 window is mapped on an X server (Xvfb with openbox), for korvane and for the
 least Qt Widgets program (one QMainWindow with one QLineEdit), several runs

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "codec/HexListing.h"
 
 #include "base/HexDigit.h"

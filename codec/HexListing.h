@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The compression bench without its window: zlib's one-shot calls on fixed

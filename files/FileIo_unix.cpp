@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Descriptors and reading: any regular file at an offset, and the user's own
 // files whole.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "files/FileLocations.h"
 
 #include "files/FilePlace_unix.h"

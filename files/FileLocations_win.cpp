@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "files/FileLocations.h"
 #include "files/FilePlace_win.h"
 #include "files/PathParts_win.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A file's path as the system holds it: bytes on POSIX, UTF-16 on Windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk: a path is reached one name at a time by descriptor, by the rules
 // for the user's own files, and the folders below a root are made or checked
 // the same way.

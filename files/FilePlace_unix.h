@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Helpers of FileIo_unix.cpp, SaveFile_unix.cpp and LogFile_unix.cpp:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a file is the user's own regular file, by its handle: no device,
 // folder or reparse point, and the user's (or, elevated, the
 // Administrators') own; and the folders below a root made or checked.

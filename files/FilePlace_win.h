@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Helpers of FileIo_win.cpp, SaveFile_win.cpp and LogFile_win.cpp: OpenOwn,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of the file code that hold on every platform; each platform's
 // primitives (FileSystemPlatform.h) do the rest.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The primitives that each platform implements (FileIo_*, SaveFile_*, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The locked append: whole log lines at the end of the user's own file,
 // however many programs write to it at once.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // File names turned into text, to be shown or handed to Qt, and back. On

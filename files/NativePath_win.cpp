@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "files/NativePath.h"
 
 #include "base/ControlCharacters.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The durable save: a file replaced whole by a synced new one, or written in
 // place where a replacement would change what it is.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The durable save: a synced new file that takes the old one's place, its
 // ACL, attributes and streams, through ReplaceFileW.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as an executable: a version or nothing, never a read outside them.
 
 #include "about/VersionNote_elf.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any INI file, and one key written into it: no crash; every other line of
 // the file stays byte for byte as it was; the key reads back as written.
 // Several keys written in one walk give the file that writing them one by

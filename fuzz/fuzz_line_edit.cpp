@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any run of edits of a one-line text (typing, pastes, removals, selections,
 // moves of the caret, undo and redo): the text stays within its bound, the
 // caret and the anchor within the text, and undoing every step gives back

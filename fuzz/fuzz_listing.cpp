@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any text in the hex-listing edit: no crash, no hang, nothing stored past
 // the 1024-byte buffers, and a result only when zlib says Z_OK.
 

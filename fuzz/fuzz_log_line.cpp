@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any message at any moment: one line of at most 1022 characters and its
 // line feed, NUL-terminated, inside the 1024-byte buffer, with no other
 // control character in it.

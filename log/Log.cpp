@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "log/Log.h"
 
 #include "base/ControlCharacters.h"

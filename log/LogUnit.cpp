@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "log/LogUnit.h"
 
 #include "widgets/AccessibleRole.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The log window: a read-only view of the logger's lines. Lines arrive on any

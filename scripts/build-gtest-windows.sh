@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds GoogleTest for Windows x64 with MinGW-w64, from the sources that
 # Debian's googletest package installs in /usr/src/googletest, for the
 # Windows test suites. Once: the result is kept in a cache outside the clone,

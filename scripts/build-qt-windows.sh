@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds Qt Base for Windows x64 (Core, Gui, Widgets, Test and the windows
 # and offscreen platform plugins) with MinGW-w64, from Debian's own qt6-base
 # source package of the host's Qt version, so that the host's moc, uic and rcc

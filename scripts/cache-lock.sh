@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts that build into the cache outside the clone. One
 # lock per cache entry, held until the script ends: two builds of one entry
 # (two clones, or `make test` beside `make bench`, with one HOME) take turns

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Configures the Windows x64 build of Korvane in the folder given (with its
 # test suites, which run under Wine): Qt and GoogleTest for Windows are built
 # first where the cache does not hold them yet. Further arguments go to CMake.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that Korvane needs, by what is to be done:
 #   build   building and running the program (make build, make run, make package;
 #           dpkg-dev gives the distribution's hardening flags)

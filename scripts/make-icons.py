@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+
 """Draws the program's icon: a tile with a wide band of bytes squeezed by two
 arrows into a short one, as SVG, and renders it with rsvg-convert at the
 hicolor sizes, gathers those into the Windows icon, and sets the largest but

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+
 """Writes the notices of a Qt build: what third-party code the built
 libraries and plugins hold, and where the exact Qt source comes from.
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+
 """Takes the README's screenshots: the main window after a Compress, the
 settings dialog, the log window with lines and the About box, each as a PNG
 under docs/, from the program running on a virtual display (Xvfb, openbox)."""

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+
 """Lists the tests that the last CTest run in a build folder skipped, each
 with its reason: GoogleTest's GTEST_SKIP() and the Python tests' skips."""
 

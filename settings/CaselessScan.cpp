@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "settings/CaselessScan.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "settings/FormSettings.h"
 
 #include "widgets/DesignFont.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "settings/IniEncoding.h"
 
 #include <cstdint>

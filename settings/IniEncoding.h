@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // How a settings file's bytes hold its text. The INI code works on UTF-8

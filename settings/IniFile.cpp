@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "settings/IniFile.h"
 
 #include "base/HexDigit.h"

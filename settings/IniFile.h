@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // An INI file held in memory as its bytes, the way the program's settings

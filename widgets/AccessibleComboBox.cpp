@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What screen readers are told of a drop-down list and its choices.
 
 #include "widgets/AccessibleInterfaces.h"

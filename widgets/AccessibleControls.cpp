@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "widgets/AccessibleControls.h"
 
 #include "widgets/AccessibleInterfaces.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // What screen readers are told about the line edits, the drop-down lists and

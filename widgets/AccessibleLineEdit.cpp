@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What screen readers are told of a one-line edit.
 
 #include "widgets/AccessibleInterfaces.h"

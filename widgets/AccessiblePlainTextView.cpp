@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What screen readers are told of a read-only plain-text view.
 
 #include "widgets/AccessibleInterfaces.h"

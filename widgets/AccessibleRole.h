@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Accessible roles that screen readers show, where Qt's own would mislead.

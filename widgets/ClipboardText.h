@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Text from the clipboard or the X11 selection, read no further than a field

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "widgets/DesignFont.h"
 
 #include <QApplication>

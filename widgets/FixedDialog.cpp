@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "widgets/FixedDialog.h"
 #include "widgets/FixedSizeHints.h"
 

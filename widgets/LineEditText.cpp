@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "widgets/LineEditText.h"
 
 namespace korvane {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The text of a one-line edit with its caret, its selection, its bound and

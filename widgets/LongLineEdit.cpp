@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "widgets/LongLineEdit.h"
 
 #include "widgets/ClipboardText.h"

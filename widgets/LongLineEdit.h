@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A one-line edit for texts of a million characters. QLineEdit lays out its

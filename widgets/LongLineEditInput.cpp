@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys, mouse, input methods, the context menu and drops.
 
 #include "widgets/LongLineEdit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stretch of the text laid out, the view's scroll within it, and the
 // drawing.
 

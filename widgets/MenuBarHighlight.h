@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The menu bar's keyboard mode: reached by Alt alone under every style, or by

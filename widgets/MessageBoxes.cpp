@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "widgets/MessageBoxes.h"
 
 #include "widgets/Placement.h"

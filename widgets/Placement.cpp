@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "widgets/Placement.h"
 
 #include "widgets/FramePlace.h"

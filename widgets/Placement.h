@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Where windows go on the screen: boxes and dialogs centred the first time

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "widgets/Platform.h"
 
 #include <QGuiApplication>

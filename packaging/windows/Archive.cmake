@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Zips the staged folder STAGE (named NAME in the zip) into ZIP, with its
 # members in a fixed order, so that two builds of one commit give the same
 # zip, and writes the installer's File commands for the same files in the

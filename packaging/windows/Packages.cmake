@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What a Windows user gets: a portable folder, zipped, and an installer
 # made with NSIS from the same folder. `make windows` builds both
 # (windows_packages) and writes their SHA-256 beside them.

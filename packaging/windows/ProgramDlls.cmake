@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The DLLs the Windows program loads besides the system's: Qt's, the MinGW
 # runtime's and zlib's (korvane_windows_dlls), and the folders they lie in
 # (korvane_windows_dll_folders), for the zip and for running under Wine.

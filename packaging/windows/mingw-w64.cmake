@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building for Windows x64 with Debian's MinGW-w64 (the posix thread
 # model, which std::thread and std::mutex need).
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+
 """Asks the running application named on the command line what a screen
 reader asks, through AT-SPI, and prints the answers as JSON.
 

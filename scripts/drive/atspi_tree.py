@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+
 """Prints the accessibility tree of the running application named on the
 command line, as the screen reader sees it through AT-SPI: one JSON object
 per node with its depth, role, name, description, whether it can take the

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """A real X display for the end-to-end tests, the benchmarks and the
 screenshots: Xvfb on a free display number with openbox as its window
 manager, and the korvane program driven on it through xdotool, wmctrl,

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """What the Python tests (process, package, end-to-end), the benchmarks and
 the scripts share: waiting for a condition, dropping to another user,
 ending the program as a session does, the places in its windows, and a

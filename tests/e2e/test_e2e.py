@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """End-to-end tests: the real korvane executable on a real X server with a
 real window manager, driven with real mouse and keyboard input."""
 

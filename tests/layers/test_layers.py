@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """The layering rule: a source folder includes only its own headers and those
 of the folders below it, and links only libraries of those folders. Within
 the folders, the libraries without widgets (korvane_files, korvane_log, ...)
@@ -205,6 +207,26 @@ class PlainLibraries(unittest.TestCase):
         self.assertEqual(self.owner.get("log/Log.cpp"), "korvane_log")
         self.assertEqual(self.owner.get("log/LogUnit.h"), "korvane_log_ui")
         self.assertEqual(self.owner.get("files/FilePlace_unix.cpp"), "korvane_files")
+
+
+class Licence(unittest.TestCase):
+    # The files that a build, a test or a script runs, by their names.
+    SOURCE_NAME = re.compile(r"(\.(cpp|h|c|py|sh|cmake|in)|^CMakeLists\.txt|^Makefile|^run)$")
+
+    def test_every_source_file_names_its_licence_at_its_top(self):
+        for root, folders, names in os.walk(SOURCE):
+            folders[:] = [f for f in folders if not f.startswith(("build", ".git", "__pycache__", "corpus"))
+                          and f not in (".cache",)]
+            for name in names:
+                if not self.SOURCE_NAME.search(name) or name.endswith((".desktop.in", ".xml.in", ".1.in")):
+                    continue
+                path = os.path.join(root, name)
+                if name.endswith(".in") and name[:-3].rsplit(".", 1)[-1] in ("txt", "changelog"):
+                    continue
+                with open(path, encoding="utf-8", errors="replace") as file:
+                    head = [file.readline() for _ in range(2)]
+                self.assertTrue(any("SPDX-License-Identifier: MIT" in line for line in head),
+                                "%s has no SPDX licence line at its top" % os.path.relpath(path, SOURCE))
 
 
 if __name__ == "__main__":

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """The desktop metadata and the Debian package: the desktop entry and the
 AppStream metainfo pass their validators without a warning, the package
 passes lintian without an error, and the program installed from it into a

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """Two checkouts of one commit give the same released files byte for byte:
 the source tree is copied into two folders of different names, with file
 times an hour apart, each made a repository with the same commit, and

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """No program that the build makes names a folder to load libraries from:
 no RPATH or RUNPATH entry in its ELF dynamic section, which an empty,
 relative or $ORIGIN-less entry would make a way to load another user's

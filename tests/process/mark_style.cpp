@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A style plugin that only leaves a mark: a file named after the plugin's
 // own, with ".loaded" added, made beside it as soon as it is loaded, before
 // Qt asks it for anything. It reads no variable, which a program run by

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 /* Loaded with LD_PRELOAD, makes the program's file system one without unnamed
    files (O_TMPFILE), as vfat, NFS and sshfs are: openat refuses them as those
    do, and opens everything else as it would. */

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """Process tests: the real korvane executable started as a session starts
 it, on Qt's offscreen platform where it needs a display, and ended by the
 signals a session sends."""

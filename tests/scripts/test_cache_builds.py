@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """The scripts that build Qt and GoogleTest for Windows into the cache, run
 with stand-ins for the tools they call (apt-get, cmake, ...), so that a
 build takes a second: two builds of one cache entry at once, and a log of

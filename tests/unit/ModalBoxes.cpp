@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/unit/ModalBoxes.h"
 
 #include <QAbstractButton>

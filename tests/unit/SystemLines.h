@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Text as the system's text files hold it: each "\n" ended the system's way.

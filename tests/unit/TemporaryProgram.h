@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The session of a korvane executable that lies in a temporary folder of the

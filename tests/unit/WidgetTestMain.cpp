@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test runner for tests that need a QApplication. It runs on Qt's offscreen
 // platform unless told otherwise, in the C locale and in UTC, with a home and
 // XDG folders of its own, so that no window writes outside the test's folders.

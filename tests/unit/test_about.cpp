@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "widgets/HandlerGuard.h"
 #include "about/FormAbout.h"
 #include "app/FormMain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the build puts into an executable: the project's version, which the
 // About box reads back, and the time it was built.
 

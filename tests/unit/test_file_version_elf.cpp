@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How an ELF executable carries its version: a note that the About box reads.
 
 #include "about/FileVersion.h"

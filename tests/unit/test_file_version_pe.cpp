@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a Windows executable carries its version: a VERSIONINFO resource,
 // read back the way Windows' file properties read it.
 

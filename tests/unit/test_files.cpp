@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file code on every platform: reading what is there, replacing saves,
 // whole log lines among other writers and lock holders, odd things at a
 // file's place, full disks, and names beside the executable. The platform's

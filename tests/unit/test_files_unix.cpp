@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file code on POSIX: what lies at a file's place (FIFOs, sockets,
 // devices, folders, links), full disks at every point of a save, owners,
 // modes and links, where the files go, and path names as bytes; and what the

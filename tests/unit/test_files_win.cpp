@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file code on Windows: owners, attributes, where the files go and
 // UTF-16 names; and what the shared file tests need of Windows
 // (tests/FilesContract.h): reparse points, devices and folders at a file's

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "base/HexDigit.h"
 #include "codec/HexListing.h"
 

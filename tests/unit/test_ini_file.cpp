@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "settings/CaselessScan.h"
 #include "settings/IniEncoding.h"
 #include "settings/IniFile.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "log/Log.h"
 #include "log/LogUnit.h"
 #include "tests/unit/QtPrinters.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where an installed copy's main window keeps its files on POSIX: in the
 // XDG places.
 

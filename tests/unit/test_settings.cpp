@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "files/FileSystem.h"
 #include "files/NativePath.h"
 #include "settings/IniFile.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "log/LogUnit.h"
 #include "settings/FormSettings.h"
 #include "app/FormMain.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "widgets/AccessibleControls.h"
 #include "widgets/DesignFont.h"
 #include "widgets/HandlerGuard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The designed faces on Linux: the free ones that Debian's packages install.
 
 #include "widgets/DesignFont.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The designed faces on Windows: the system's own.
 
 #include "widgets/DesignFont.h"

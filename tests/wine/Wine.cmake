@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows suites run under Wine, through a script that gives them a Wine
 # prefix of the build's own and the DLLs they load: Qt's, MinGW's runtime
 # and zlib's.

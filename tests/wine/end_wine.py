@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+
 """Ends the Wine server of the Wine prefix given and takes away its socket
 folder in /tmp, once the Windows suites have run in it."""
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the full-disk rows of the Windows file suite under Wine with room for
 # files of BLOCKS * 512 bytes at most, as a full disk leaves a program: its
 # writes past that are cut short. Wine's server, which keeps the prefix,

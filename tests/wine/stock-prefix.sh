@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a Windows program of the build under Wine in a prefix of its own as
 # wineboot makes it, without the copy of Wine's fonts that the build's
 # prefix has (see run-in-wine.sh); the prefix goes at the end.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+
 """The Windows program under Wine, as a Windows user meets it: the portable
 copy from the zip on a real X server with a window manager, driven with real
 input and read back through the X clipboard (which Wine bridges both ways),
