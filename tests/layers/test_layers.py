@@ -73,7 +73,9 @@ class Model:
 
     @staticmethod
     def read_links(dot):
-        names = dict(re.findall(r'^\s*"(node\d+)" \[ label = "([^"]+)", shape = (?:\w+) \];', dot, re.M))
+        # A label may name an alias on a line of its own, as CMake 3.31 writes "Qt6::Core\n(Qt::Core)".
+        names = {node: label.split("\\n")[0]
+                 for node, label in re.findall(r'^\s*"(node\d+)" \[ label = "([^"]+)", shape = (?:\w+) \];', dot, re.M)}
         tools = {node for node, shape in re.findall(r'^\s*"(node\d+)" \[ label = "[^"]+", shape = (\w+) \];', dot, re.M)
                  if shape == "egg"}  # executables: the tools a build runs
         links = {}
