@@ -14,8 +14,8 @@ namespace korvane {
 
 namespace {
 
-// What the console handler, which runs on a thread of its own, hands the end
-// to: the EndRequests object's own, on the event loop's thread.
+// The console handler runs on a thread of its own: it posts the end to relay,
+// which lives on the event loop's thread and runs end there.
 QObject *relay = nullptr;
 std::function<void()> end;
 

@@ -4,7 +4,7 @@
 
 namespace korvane {
 
-// What the program leaves of the desktop session it runs in.
+// The session bus: none is started for the program where the session has none.
 
 // Outside a desktop session (no session bus named, as under xvfb-run or
 // ssh -X), no bus is started for the program: D-Bus would otherwise launch

@@ -77,8 +77,8 @@ std::vector<std::string> ClaimOwnHome();
 // DLLs beside a program from there before any of its code runs.
 bool LoadsPluginsBeside(const FilePath &exePath);
 
-// What --help says of the code beside the executable; empty where nothing
-// needs saying.
+// The --help line about the DLLs and plugins beside the executable; empty
+// where nothing needs saying.
 std::string CodeBesideNote();
 
 // Gives Qt a runtime folder of the user's own where XDG_RUNTIME_DIR names

@@ -96,8 +96,9 @@ std::string OwnFolder(const char *variable, std::string *existing = nullptr)
     return path;
 }
 
-// What a variable names that makes a library load code or read its
-// configuration: folders, in a colon-separated list, or one file.
+// An environment variable that makes a library load code or read its
+// configuration from what it names: a colon-separated list of folders, or
+// one file.
 struct CodeVariable
 {
     const char *name;
@@ -263,10 +264,11 @@ PerUserFolder InBaseFolder(const char *variable, std::string_view underHome, con
     return {Join(Join(home, underHome), programFolder), home};
 }
 
-// What root keeps of its environment, which is as often another user's (su
-// without -, sudo -E) as its own: what the program needs and what chooses no
-// code, as sudo keeps a list; all else goes before any library reads it.
-// The folders and files that the kept ones name are checked afterwards.
+// Root's allow-list, as sudo keeps one: root's environment is as often
+// another user's (su without -, sudo -E) as its own, so only what the
+// program needs and what chooses no code is kept, and all else is dropped
+// before any library reads it. The folders and files that the kept ones name
+// are checked afterwards.
 constexpr std::string_view RootKeeps[] = {
     "DISPLAY",
     "XAUTHORITY",

@@ -117,8 +117,8 @@ std::error_code CheckNoOneElseMayChange(const FilePath &folder)
     // The owner may always change who may write; no ACL at all lets
     // everyone do everything.
     bool others = !owner || !IsTrustedSid(owner) || !acl;
-    // What adds, removes or renames what the folder holds, or hands those
-    // rights on.
+    // The rights that add, remove or rename the folder's entries, or grant
+    // those rights.
     constexpr ACCESS_MASK changes = GENERIC_ALL | GENERIC_WRITE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY
                                     | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
     for (DWORD i = 0; !others && i < acl->AceCount; ++i) {
