@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -390,6 +391,11 @@ void PrintRatios(const RatioReporter &reporter)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // Where no runtime folder is named, Qt makes /tmp/runtime-$USER and leaves
+    // it: the run's own goes with the run.
+    const QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QApplication application(argc, argv);
     // Five repetitions each unless told otherwise; the ratios use the medians.
     std::vector<char *> args(argv, argv + argc);
